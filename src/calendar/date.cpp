@@ -1,0 +1,107 @@
+#include "kronvar/date.h"
+
+namespace kronvar {
+
+Date Date::today() noexcept {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    return local != nullptr ? Date(*local) : Date();
+}
+
+Date Date::addMonths(std::int32_t n) const noexcept {
+    // The target month as a count of months from January of `year`, split
+    // into whole years and a month [1:12] without stepping a year at a time.
+    const std::int64_t fromJanuary = std::int64_t{month} - 1 + n;
+    const std::int64_t years = fromJanuary >= 0 ? fromJanuary / 12 : (fromJanuary - 11) / 12;
+    std::int32_t m = static_cast<std::int32_t>(fromJanuary - years * 12) + 1;  // [1:12]
+    std::int32_t y = narrow(year + years);
+    std::int32_t d = day;
+
+    // October 1582 ends on the 31st like any October; daysInMonth's 21 is
+    // the count of its days, not its last day.
+    const std::int32_t len = m == 10 && y == reformYear ? 31 : daysInMonth(static_cast<Month>(m), y);
+    if (d > len) {
+        if (n < 0) {
+            d = len - (d - len);
+        } else {
+            d -= len;
+            if (++m == 13) {
+                m = 1;
+                y = narrow(std::int64_t{y} + 1);
+            }
+        }
+    }
+    // A day the reform dropped is read as the Julian calendar would read it:
+    // 10 October 1582 is the day the Gregorian calendar calls 20 October.
+    if (m == 10 && y == reformYear && d >= 5 && d <= 14) d += droppedDays;
+    return Date(static_cast<Month>(m), d, y);
+}
+
+Date Date::addYears(std::int32_t n) const noexcept {
+    // The sum of the lengths of the years moved into is the distance between
+    // the 1 January that begins the first of them and the one after the last.
+    const std::int64_t y = year;
+    std::int64_t days = 0;
+    if (n > 0) days = firstOfYear(y + n + 1) - firstOfYear(y + 1);
+    if (n < 0) days = firstOfYear(y + n) - firstOfYear(y);
+    return Date(narrow(dayNumber + days));
+}
+
+std::int32_t Date::weekOfMonth() const noexcept {
+    const std::int32_t first = Date(month, 1, year).dayOfWeek();  // [1:7]
+    return narrow((first + std::int64_t{day} - 1 - dayOfWeek()) / 7 + 1);
+}
+
+Date Date::easter(std::int32_t y) noexcept {
+    // Divisions truncate toward zero; for years below 1 the intermediates go
+    // negative, which is defined but meaningless.
+    const std::int32_t s = y / 100;            // century
+    const std::int32_t g = y % 19;             // golden number - 1
+    const std::int32_t k = (s - 17) / 25;
+    std::int32_t i = (s - s / 4 - (s - k) / 3 + 19 * g + 15) % 30;  // (-30:30)
+    // i / 28 is nonzero only for |i| of 28 or 29, where i + 1 is not zero;
+    // otherwise the correction is zero whatever 29 / (i + 1) would be.
+    const std::int32_t h = i / 28;
+    if (h != 0) i -= h * (1 - h * (29 / (i + 1)) * ((21 - g) / 11));
+    const auto j = static_cast<std::int32_t>(
+        (std::int64_t{y} + y / 4 + i + 2 - s + s / 4) % 7);  // weekday of the full moon
+    const std::int32_t l = i - j;
+    const std::int32_t m = 3 + (l + 40) / 44;  // [3:4] for years from 1
+    const std::int32_t d = l + 28 - 31 * (m / 4);
+    return Date(static_cast<Month>(m), d, y);
+}
+
+// Each search starts at most six days from a match; where the day number
+// wraps at 2^31 the weekday jumps once, so either loop runs at most 13 times.
+Date Date::dstStart(std::int32_t y) noexcept {
+    Date d(dstRule.startMonth, 1, y);
+    while (d.dayOfWeek() != dstRule.startWeekday) d++;
+    return d;
+}
+
+Date Date::dstEnd(std::int32_t y) noexcept {
+    Date d(dstRule.endMonth, 31, y);
+    while (d.dayOfWeek() != dstRule.endWeekday) d--;
+    return d;
+}
+
+// Day numbers below 1 have no calendar date; they get the results of the
+// year-estimating conversion that the day numbers from 1 up agree with,
+// which for them needs at most two corrections of the year.
+void Date::setFieldsBelowDayOne(std::int32_t n) noexcept {
+    std::int32_t y = n / 365;           // [-5883516:0]
+    std::int32_t r = n % 365 - y / 4;   // [-364:1470879]
+    while (r <= 0) {
+        r += isLeapYear(y) ? 366 : 365;
+        --y;
+    }
+    year = y + 1;
+    month = 1;
+    while (month < 12 && r > daysInMonth(month, year)) {
+        r -= daysInMonth(month, year);
+        ++month;
+    }
+    day = r;
+}
+
+}  // namespace kronvar

@@ -1,0 +1,329 @@
+// A calendar date counted in days from 1 January of year 1.
+//
+// The calendar is the Julian one up to Thursday 4 October 1582 and the
+// Gregorian one from the next day, Friday 15 October 1582; the ten days in
+// between do not exist. Both rules are applied without end in their own
+// direction, so 29 February 1500 exists and 29 February 1700 does not.
+//
+//   Date d(10, 26, 1966);          // 26 October 1966
+//   d.getDayNumber();              // 718002
+//   d.dayOfWeek();                 // 3 (Wednesday; 1 is Monday, 7 Sunday)
+//   d.dayOfYear();                 // 299
+//   Date(577737) + 1;              // 15 October 1582: the day after 4 October
+//   Date(2, 31, 2001);             // keeps month 2, day 31; its day number is
+//                                  // that of 3 March 2001
+//   Date::isValid(2, 31, 2001);    // false
+//
+// A Date holds the date twice, as month/day/year and as `dayNumber`. Every
+// operation that goes through a day number leaves the fields equal to the
+// calendar date of that number. Construction from month, day and year stores
+// the fields as given, without checking them; `isValid` is the check.
+//
+// Supported range: years 1 to 5879610, day numbers 1 to 2^31 - 1, months 0 to
+// 13. Every operation is defined and bounded for every value of its
+// arguments; outside the range the results are deterministic but carry no
+// calendar meaning. No operation allocates, throws or reports an error.
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <type_traits>
+
+namespace kronvar {
+
+class Date {
+public:
+    using Month = std::int8_t;  // [1:12]; 0 and 13 tolerated by the conversions
+
+    struct DstRule {
+        Month startWeekday;  // first day of the window: this weekday ...
+        Month startMonth;    // ... searched forward from the 1st of this month
+        Month endWeekday;    // last day of the window: this weekday ...
+        Month endMonth;      // ... searched backward from the 31st of this month
+    };
+
+    static constexpr std::int32_t reformYear = 1582;
+    static constexpr std::int32_t lastJulianDay = 577737;  // 4 October 1582
+    static constexpr std::int32_t droppedDays = 10;        // 5 to 14 October 1582
+    // Days of each month of a common year, by month number; entry 0 is 0.
+    static constexpr std::array<std::int32_t, 13> monthLengthTable{
+        0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    // Weekday numbers (1 Monday to 7 Sunday) by ((dayNumber mod 7) + 5) mod 7.
+    static constexpr std::array<std::int8_t, 7> weekdayTable{7, 1, 2, 3, 4, 5, 6};
+    // The daylight-saving window: first Sunday of April to last Sunday of October.
+    static constexpr DstRule dstRule{7, 4, 7, 10};
+
+    // The fields, readable by everyone. Writing them directly bypasses the
+    // invariant; `set` and the arithmetic keep it.
+    Month month;
+    std::int32_t day;
+    std::int32_t year;
+    std::int32_t dayNumber;
+
+    // 1 January of year 1, day number 1.
+    constexpr Date() noexcept { set(1, 1, 1); }
+    // Stores month, day and year as given (31 February 2001 stays so);
+    // `dayNumber` is the day they run on to (3 March 2001).
+    constexpr Date(Month m, std::int32_t d, std::int32_t y) noexcept { set(m, d, y); }
+    // The day `dayOfYear - 1` days after 1 January of `y`, unchecked:
+    // (0, 2000) is 31 December 1999 and (366, 1999) is 1 January 2000.
+    constexpr Date(std::int32_t dayOfYear, std::int32_t y) noexcept {
+        setFromDayNumber(narrow(std::int64_t{firstOfYear(y)} + dayOfYear - 1));
+    }
+    // The calendar date of day number `n`.
+    constexpr explicit Date(std::int32_t n) noexcept { setFromDayNumber(n); }
+    // The date of a broken-down time record; only tm_mon, tm_mday and tm_year
+    // are read, and nothing is checked.
+    constexpr explicit Date(const std::tm& t) noexcept
+        : Date(static_cast<Month>(std::int64_t{t.tm_mon} + 1), t.tm_mday,
+               narrow(std::int64_t{t.tm_year} + 1900)) {}
+
+    // Today in local time, read once from the system clock; 1 January of
+    // year 1 when the clock cannot be read.
+    static Date today() noexcept;
+
+    // Stores the fields as given, recomputes `dayNumber`, and returns the new value.
+    constexpr Date set(Month m, std::int32_t d, std::int32_t y) noexcept {
+        month = m;
+        day = d;
+        year = y;
+        dayNumber = computeDayNumber();
+        return *this;
+    }
+
+    constexpr std::int32_t getDayNumber() const noexcept { return dayNumber; }
+
+    // 1 Monday ... 7 Sunday. Day number 1 is a Saturday.
+    constexpr std::int8_t dayOfWeek() const noexcept {
+        // Floored remainder: the week keeps its rhythm below day number 1.
+        const std::int32_t k = ((dayNumber % 7) + 7 + 5) % 7;  // [0:6]
+        return weekdayTable[static_cast<std::size_t>(k)];
+    }
+
+    // 1 for 1 January; 355 for 31 December 1582.
+    constexpr std::int32_t dayOfYear() const noexcept {
+        return narrow(std::int64_t{dayNumber} - firstOfYear(year) + 1);
+    }
+
+    // Length of month `m` of year `y`: 21 for October 1582, 0 for months
+    // outside 1 to 12.
+    static constexpr std::int32_t daysInMonth(Month m, std::int32_t y) noexcept {
+        if (m < 0 || m > 12) return 0;
+        if (m == 10 && y == reformYear) return 21;
+        return monthLengthTable[static_cast<std::size_t>(m)] + (m == 2 && isLeapYear(y) ? 1 : 0);
+    }
+    constexpr std::int32_t daysInMonth() const noexcept { return daysInMonth(month, year); }
+
+    // 365 or 366; 355 for 1582.
+    static constexpr std::int32_t daysInYear(std::int32_t y) noexcept {
+        return y == reformYear ? 355 : (isLeapYear(y) ? 366 : 365);
+    }
+    constexpr std::int32_t daysInYear() const noexcept { return daysInYear(year); }
+
+    // Every fourth year before 1582 (100 and 1500 included); from 1582 on also
+    // not the centuries, except every fourth (1600 and 2000 are, 1900 is not).
+    static constexpr bool isLeapYear(std::int32_t y) noexcept {
+        return y % 4 == 0 && (y < reformYear || y % 100 != 0 || y % 400 == 0);
+    }
+    constexpr bool isLeapYear() const noexcept { return isLeapYear(year); }
+
+    // Comparisons look at the day number alone: 31 February 2001 == 3 March 2001.
+    friend constexpr bool operator==(const Date& a, const Date& b) noexcept {
+        return a.dayNumber == b.dayNumber;
+    }
+    friend constexpr std::strong_ordering operator<=>(const Date& a, const Date& b) noexcept {
+        return a.dayNumber <=> b.dayNumber;
+    }
+
+    // Day arithmetic; a day number that leaves 32 bits wraps around.
+    friend constexpr Date operator+(const Date& d, std::int32_t n) noexcept {
+        return Date(narrow(std::int64_t{d.dayNumber} + n));
+    }
+    friend constexpr Date operator-(const Date& d, std::int32_t n) noexcept {
+        return Date(narrow(std::int64_t{d.dayNumber} - n));
+    }
+    // Days from `b` to `a`, wrapped to 32 bits.
+    friend constexpr std::int32_t operator-(const Date& a, const Date& b) noexcept {
+        return narrow(std::int64_t{a.dayNumber} - b.dayNumber);
+    }
+    constexpr Date& operator+=(std::int32_t n) noexcept {
+        setFromDayNumber(narrow(std::int64_t{dayNumber} + n));
+        return *this;
+    }
+    constexpr Date& operator-=(std::int32_t n) noexcept {
+        setFromDayNumber(narrow(std::int64_t{dayNumber} - n));
+        return *this;
+    }
+    // Prefix steps return a copy of the new value, postfix steps the old one.
+    constexpr Date operator++() noexcept { return *this += 1; }
+    constexpr Date operator--() noexcept { return *this -= 1; }
+    constexpr Date operator++(int) noexcept {
+        const Date old = *this;
+        *this += 1;
+        return old;
+    }
+    constexpr Date operator--(int) noexcept {
+        const Date old = *this;
+        *this -= 1;
+        return old;
+    }
+
+    // 7·n days later.
+    constexpr Date addWeeks(std::int32_t n) const noexcept {
+        return Date(narrow(std::int64_t{dayNumber} + std::int64_t{7} * n));
+    }
+    // n months later by the fields: a day past the end of the target month
+    // runs on into the next month for n >= 0 (31 January 2001 + 1 is
+    // 3 March 2001) and is counted back from the end for n < 0
+    // (31 March 2001 - 1 is 25 February 2001).
+    Date addMonths(std::int32_t n) const noexcept;
+    // n years later by the lengths of the years moved into, so a date before
+    // March moving forward lands a day off across a leap year
+    // (1 January 2004 + 1 is 31 December 2004), and 1582 counts 355 days.
+    Date addYears(std::int32_t n) const noexcept;
+
+    // Whole years from `other` to this date, by an age rule on the fields:
+    // the full year counts on the anniversary.
+    constexpr std::int32_t wholeYearsSince(const Date& other) const noexcept {
+        const bool beforeAnniversary =
+            month < other.month || (month == other.month && day < other.day);
+        return narrow(std::int64_t{year} - other.year - (beforeAnniversary ? 1 : 0));
+    }
+    // dayOfYear() / 7 + 1: days 1 to 6 are week 1, not tied to weekdays.
+    constexpr std::int32_t weekOfYear() const noexcept { return dayOfYear() / 7 + 1; }
+    // Weeks run Monday to Sunday; week 1 holds the 1st.
+    std::int32_t weekOfMonth() const noexcept;
+    // weekOfYear() of 31 December: 53, and 51 in 1582.
+    std::int32_t weeksInYear() const noexcept { return Date(12, 31, year).weekOfYear(); }
+
+    // Whether month/day/year names a day that exists: year 1 or later, and in
+    // October 1582 only the days 1 to 4 and 15 to 31.
+    static constexpr bool isValid(Month m, std::int32_t d, std::int32_t y) noexcept {
+        if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+        if (m == 10 && y == reformYear) return d <= 4 || (d >= 15 && d <= 31);
+        return d <= daysInMonth(m, y);
+    }
+    constexpr bool isValid() const noexcept { return isValid(month, day, year); }
+
+    // Easter Sunday by the Gregorian computus, for every year; before 1583
+    // the month and day are then read as a Julian date.
+    static Date easter(std::int32_t y) noexcept;
+    Date easter() const noexcept { return easter(year); }
+
+    // First and last day of the daylight-saving window, both inside it.
+    static Date dstStart(std::int32_t y) noexcept;
+    static Date dstEnd(std::int32_t y) noexcept;
+    Date dstStart() const noexcept { return dstStart(year); }
+    Date dstEnd() const noexcept { return dstEnd(year); }
+    bool inDaylightSaving() const noexcept { return dstStart() <= *this && *this <= dstEnd(); }
+
+    // 0 to 7, eight steps per mean lunar month of 29.53 days. The product
+    // below wraps at 2^32 on purpose (after 20 February 1214 and after
+    // 29 April 2427), and the sequence jumps there.
+    constexpr std::uint8_t moonPhase() const noexcept {
+        const std::uint32_t p = static_cast<std::uint32_t>(dayNumber) * 9693u;  // mod 2^32
+        const std::uint32_t q = p / 35780u;  // 9693/35780 ~ 8/29.5306
+        return static_cast<std::uint8_t>((q - 4u) & 7u);
+    }
+
+    // 0: day, 1: month, 2: year - 1900, each in its lowest 8 bits; else 0xFF.
+    constexpr std::uint8_t component(std::uint32_t selector) const noexcept {
+        switch (selector) {
+        case 0: return static_cast<std::uint8_t>(day);
+        case 1: return static_cast<std::uint8_t>(month);
+        case 2: return static_cast<std::uint8_t>(std::int64_t{year} - 1900);
+        default: return 0xFF;
+        }
+    }
+
+private:
+    // Wraps a wide intermediate into 32 bits (modulo 2^32, as C++20 defines).
+    static constexpr std::int32_t narrow(std::int64_t v) noexcept {
+        return static_cast<std::int32_t>(v);
+    }
+
+    // The count before the 10-day shift of all days of the years before `y`,
+    // in the Julian form up to year 1583 and the Gregorian form after it.
+    // For every year from 1501 to 1600 the two forms agree, which is why the
+    // switch can sit at 1584 and the +12 lines them up. Exact for |y| < 2^40.
+    static constexpr std::int64_t daysBeforeYear(std::int64_t y) noexcept {
+        const std::int64_t a = y - 1;                          // whole years before y
+        std::int64_t count = 365 * a + a / 4;                  // Julian count
+        if (a > reformYear) count += -(a / 100) + a / 400 + 12;  // Gregorian count
+        return count;
+    }
+    // Takes the ten dropped days out of every count past 4 October 1582.
+    static constexpr std::int64_t shiftPastReform(std::int64_t count) noexcept {
+        return count > lastJulianDay ? count - droppedDays : count;
+    }
+    // Day number of 1 January of `y`, unwrapped.
+    static constexpr std::int64_t firstOfYear(std::int64_t y) noexcept {
+        return shiftPastReform(daysBeforeYear(y) + 1);
+    }
+
+    // The day number of the fields; October 1582 counts all 31 of its days
+    // here, and the shift takes out the ten that were dropped.
+    constexpr std::int32_t computeDayNumber() const noexcept {
+        // Days before the 1st of month m in a common year; months above 12
+        // count the whole year, months below 1 nothing.
+        constexpr std::array<std::int32_t, 13> daysBeforeMonth{
+            0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+        const std::int32_t m = month < 1 ? 1 : (month > 13 ? 13 : month);  // [1:13]
+        const std::int32_t leapDay = m > 2 && isLeapYear(year) ? 1 : 0;
+        const std::int64_t count =
+            daysBeforeYear(year) + daysBeforeMonth[static_cast<std::size_t>(m - 1)] + leapDay + day;
+        return narrow(shiftPastReform(count));
+    }
+
+    // Stores `n` and derives the fields from it.
+    constexpr void setFromDayNumber(std::int32_t n) noexcept {
+        dayNumber = n;
+        if (n < 1) {
+            setFieldsBelowDayOne(n);
+        } else if (n <= lastJulianDay) {
+            setFieldsJulian(static_cast<std::uint32_t>(n));
+        } else {
+            setFieldsGregorian(static_cast<std::uint32_t>(n));
+        }
+    }
+
+    // The two calendars below shift the year to begin on 1 March, so that the
+    // leap day is the last day of the shifted year and the month lengths from
+    // March on repeat in a five-month pattern of 153 days.
+    constexpr void setFromShiftedYear(std::uint32_t y, std::uint32_t dayOfShiftedYear) noexcept {
+        const std::uint32_t mp = (5 * dayOfShiftedYear + 2) / 153;          // [0:11], 0 = March
+        day = static_cast<std::int32_t>(dayOfShiftedYear - (153 * mp + 2) / 5 + 1);  // [1:31]
+        month = static_cast<Month>(mp < 10 ? mp + 3 : mp - 9);              // [1:12]
+        year = static_cast<std::int32_t>(y + (month <= 2 ? 1 : 0));
+    }
+    // 1 <= n <= lastJulianDay: four-year cycles of 1461 days.
+    constexpr void setFieldsJulian(std::uint32_t n) noexcept {
+        const std::uint32_t z = n + 305;            // days since 1 March of year 0
+        const std::uint32_t cycle = z / 1461;       // [0:395]
+        const std::uint32_t doc = z - cycle * 1461;  // day of cycle [0:1460]
+        const std::uint32_t yoc = (doc - doc / 1460) / 365;  // year of cycle [0:3]
+        setFromShiftedYear(cycle * 4 + yoc, doc - 365 * yoc);
+    }
+    // lastJulianDay < n < 2^31: n - 2 is the day count of the proleptic
+    // Gregorian calendar (1 January of year 1 is 1), in 400-year eras.
+    constexpr void setFieldsGregorian(std::uint32_t n) noexcept {
+        const std::uint32_t z = n + 303;              // days since 1 March of year 0
+        const std::uint32_t era = z / 146097;         // [3:14700]
+        const std::uint32_t doe = z - era * 146097;   // day of era [0:146096]
+        const std::uint32_t yoe =
+            (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // year of era [0:399]
+        setFromShiftedYear(era * 400 + yoe, doe - (365 * yoe + yoe / 4 - yoe / 100));
+    }
+    void setFieldsBelowDayOne(std::int32_t n) noexcept;
+};
+
+static_assert(std::is_trivially_copyable_v<Date>);
+static_assert(Date(10, 4, 1582).getDayNumber() == Date::lastJulianDay);
+static_assert(Date(10, 15, 1582).getDayNumber() == Date::lastJulianDay + 1);
+static_assert(Date(1, 1, 1).dayOfWeek() == 6, "day number 1 is a Saturday");
+static_assert(Date(Date::lastJulianDay).day == 4 && Date(Date::lastJulianDay + 1).day == 15);
+
+}  // namespace kronvar

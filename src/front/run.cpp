@@ -1,0 +1,63 @@
+#include "front/run.h"
+
+#include <ostream>
+#include <string>
+
+#include "front/options.h"
+#include "front/settings.h"
+#include "script/script_writer.h"
+
+namespace kronvar {
+namespace {
+
+constexpr const char* defaultOutputPath = "KRONENV.CMD";
+
+void printBanner(std::ostream& console) {
+    console << std::endl
+            << "KRONVAR 1.3 - date and time variables for command scripts" << std::endl;
+}
+
+// CR or LF would end the SET line early and ^Z the whole script, so no
+// control character may stand in a value.
+bool isControlCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+int reportError(std::ostream& console, const char* message) {
+    console << message << std::endl << std::endl;
+    return exitScriptNotWritten;
+}
+
+int reportCreateError(std::ostream& console, const std::string& path) {
+    console << "ERROR: UNABLE TO CREATE FILE" << std::endl << '<' << path << '>' << std::endl << std::endl;
+    return exitScriptNotWritten;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv, std::ostream& console, const TimeSource& clock) {
+    Settings settings;
+    if (argc < 2 || !parseArguments(argc, argv, settings)) {
+        printUsage(console);
+        return exitSuccess;
+    }
+
+    printBanner(console);
+    if (!settings.quiet) printSettingsReport(console, settings);
+    if (isControlCharacter(settings.separator)) {
+        return reportError(console, "ERROR: INVALID SEPARATOR CHARACTER");
+    }
+
+    const std::string path = settings.outputPath.value_or(defaultOutputPath);
+    const std::optional<std::tm> now = clock();
+    if (!now) return reportError(console, "ERROR: UNABLE TO READ CLOCK");
+
+    ScriptWriter writer;
+    if (!writer.open(path)) return reportCreateError(console, path);
+    writer.writeScript(settings, *now);
+    if (!writer.close()) return reportCreateError(console, path);
+    return exitSuccess;
+}
+
+}  // namespace kronvar

@@ -1,0 +1,23 @@
+// One run of the program, from the arguments to the exit status.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+
+namespace kronvar {
+
+inline constexpr int exitSuccess = 0;           // usage shown, or script written
+inline constexpr int exitScriptNotWritten = 99;  // no whole script on disk
+
+// The local broken-down time of the run, asked for once; empty when the
+// clock cannot be read.
+using TimeSource = std::function<std::optional<std::tm>()>;
+
+// Scans the arguments, prints the banner, the settings report and any error
+// on `console`, reads `clock` once and writes the script. Returns the exit
+// status.
+int run(int argc, const char* const* argv, std::ostream& console, const TimeSource& clock);
+
+}  // namespace kronvar

@@ -1,0 +1,59 @@
+#include "script/script_writer.h"
+
+#include <array>
+
+#include "script/calendar_lines.h"
+#include "script/date_format.h"
+
+namespace kronvar {
+
+bool ScriptWriter::open(const std::string& path) {
+    // Binary mode: the CR LF below reaches the file unchanged on every platform.
+    file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    return file_.is_open();
+}
+
+void ScriptWriter::writeScript(const Settings& s, const std::tm& now) {
+    writeLine("@ECHO OFF");
+    writeTimeLine("KVDATE", buildDateFormat(s.dateFormat, s.separator).c_str(), now);
+    if (s.monthNames && s.longNames) writeTimeLine("KVMONTHL", "%B", now);
+    if (s.monthNames && s.shortNames) writeTimeLine("KVMONTHS", "%b", now);
+    if (s.dayNames && s.longNames) writeTimeLine("KVDAYL", "%A", now);
+    if (s.dayNames && s.shortNames) writeTimeLine("KVDAYS", "%a", now);
+    writeCalendarLines(*this, s, now);
+    if (s.timeOfDay) {
+        writeTimeLine("KVHOUR", s.twelveHour ? "%I" : "%H", now);
+        writeTimeLine("KVMINUTE", "%M", now);
+        if (s.seconds) writeTimeLine("KVSECONDS", "%S", now);
+        if (s.twelveHour) writeTimeLine("KVAMPM", "%p", now);
+    }
+}
+
+void ScriptWriter::writeSetLine(std::string_view name, std::string_view value) {
+    file_ << "SET " << name << '=';
+    for (const char c : value) {
+        switch (c) {
+        case '&': case '|': case '<': case '>': case '^': file_ << '^' << c; break;
+        case '%': file_ << "%%"; break;
+        default: file_ << c; break;
+        }
+    }
+    file_ << "\r\n" << std::flush;
+}
+
+bool ScriptWriter::close() {
+    file_.close();
+    return !file_.fail() && !file_.bad();
+}
+
+void ScriptWriter::writeLine(std::string_view text) { file_ << text << "\r\n" << std::flush; }
+
+void ScriptWriter::writeTimeLine(std::string_view name, const char* format, const std::tm& now) {
+    // The program never calls setlocale, so strftime formats in the "C"
+    // locale: English names and AM/PM whatever the user's LANG says.
+    std::array<char, 128> value{};
+    const std::size_t length = std::strftime(value.data(), 70, format, &now);
+    writeSetLine(name, std::string_view(value.data(), length));
+}
+
+}  // namespace kronvar

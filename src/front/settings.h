@@ -22,6 +22,8 @@ struct Settings {
     char separator = '/';         // between the parts of date layouts 0 to 6
     std::int32_t dateFormat = 0;  // [0:9]
     std::optional<std::string> outputPath;  // absent: the default name
+
+    bool operator==(const Settings&) const = default;
 };
 
 }  // namespace kronvar

@@ -1,0 +1,140 @@
+// One run in process, with a fixed instant: what the console shows, the exit
+// status, and which files are touched.
+#include "front/run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace kronvar {
+namespace {
+
+using kronvar::testing::fixture;
+using kronvar::testing::readFile;
+
+const std::string banner = "\nKRONVAR 1.3 - date and time variables for command scripts\n";
+const std::string defaultScript =
+    "@ECHO OFF\r\nSET KVDATE=03/05/98\r\nSET KVDAY=5\r\nSET KVMONTH=3\r\nSET KVYEAR=1998\r\n";
+
+struct Outcome {
+    int status;
+    std::string console;
+    int clockReadings;
+};
+
+// Runs in `dir` as the current directory, at 5 March 1998 14:30.
+Outcome runIn(const kronvar::testing::TempDir& dir, std::vector<std::string> args, bool clockWorks = true) {
+    std::vector<const char*> argv{"kronvar"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    int readings = 0;
+    const TimeSource clock = [&]() -> std::optional<std::tm> {
+        ++readings;
+        if (!clockWorks) return std::nullopt;
+        return kronvar::testing::instant(1998, 3, 5, 14, 30, 0);
+    };
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    std::ostringstream console;
+    const int status = run(static_cast<int>(argv.size()), argv.data(), console, clock);
+    std::filesystem::current_path(previous);
+    return {status, console.str(), readings};
+}
+
+TEST(Run, WithoutArgumentsOrWithHelpOnlyTheUsageIsShown) {
+    const std::vector<std::vector<std::string>> cases{
+        {}, {"-?"}, {"/?"}, {"-H"}, {"-h"}, {"-A", "out.cmd", "-Q", "/h", "-Z"}};
+    for (const auto& args : cases) {
+        const kronvar::testing::TempDir dir;
+        const Outcome o = runIn(dir, args);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.console, fixture("usage.txt"));
+        EXPECT_EQ(o.clockReadings, 0);
+        EXPECT_EQ(dir.listing(), "");
+    }
+}
+
+TEST(Run, WritesTheDefaultScriptAfterTheBannerAndReport) {
+    const kronvar::testing::TempDir dir;
+    const Outcome o = runIn(dir, {"--", "-/"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, banner + fixture("report-defaults.txt"));
+    EXPECT_EQ(o.clockReadings, 1);
+    EXPECT_EQ(dir.listing(), "KRONENV.CMD\n");
+    EXPECT_EQ(readFile(dir.file("KRONENV.CMD")), defaultScript);
+}
+
+TEST(Run, QuietShowsOnlyTheBannerAndTheFirstFileNameWins) {
+    const kronvar::testing::TempDir dir;
+    const Outcome o = runIn(dir, {"-Q", "first.cmd", "second.cmd"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, banner);
+    EXPECT_EQ(dir.listing(), "first.cmd\n");
+    EXPECT_EQ(readFile(dir.file("first.cmd")), defaultScript);
+}
+
+TEST(Run, AFileThatCannotBeCreatedEndsWith99) {
+    const kronvar::testing::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    for (const std::string path : {"missing/KRONENV.CMD", "sub", ""}) {
+        SCOPED_TRACE(path);
+        const Outcome o = runIn(dir, {path});
+        EXPECT_EQ(o.status, 99);
+        EXPECT_EQ(o.console, banner + fixture("report-defaults.txt") + "ERROR: UNABLE TO CREATE FILE\n<" + path + ">\n\n");
+        EXPECT_EQ(dir.listing(), "sub\n");
+
+        const Outcome quiet = runIn(dir, {"-Q", path});
+        EXPECT_EQ(quiet.status, 99);
+        EXPECT_EQ(quiet.console, banner + "ERROR: UNABLE TO CREATE FILE\n<" + path + ">\n\n");
+    }
+}
+
+#ifndef _WIN32
+TEST(Run, AScriptThatCannotBeWrittenWholeEndsWith99) {
+    const kronvar::testing::TempDir dir;
+    // A relative path, since an argument that begins with "/" is an option.
+    std::string up;
+    for (const auto& part : dir.path().relative_path()) {
+        (void)part;
+        up += "../";
+    }
+    const std::string full = up + "dev/full";
+    const Outcome o = runIn(dir, {"-Q", full});
+    EXPECT_EQ(o.status, 99);
+    EXPECT_EQ(o.console, banner + "ERROR: UNABLE TO CREATE FILE\n<" + full + ">\n\n");
+}
+#endif
+
+TEST(Run, AControlCharacterAsSeparatorIsRefusedBeforeAnyFileIsTouched) {
+    for (const char separator : {'\x01', '\t', '\n', '\r', '\x1A', '\x1F', '\x7F'}) {
+        SCOPED_TRACE(static_cast<int>(separator));
+        const kronvar::testing::TempDir dir;
+        kronvar::testing::writeFile(dir.file("KRONENV.CMD"), "old");
+        const Outcome o = runIn(dir, {std::string{'-', separator}});
+        EXPECT_EQ(o.status, 99);
+        EXPECT_EQ(o.console, banner + fixture("report-defaults.txt") + "ERROR: INVALID SEPARATOR CHARACTER\n\n");
+        EXPECT_EQ(o.clockReadings, 0);
+        EXPECT_EQ(readFile(dir.file("KRONENV.CMD")), "old");
+
+        const Outcome quiet = runIn(dir, {"-Q", std::string{'-', separator}, "new.cmd"});
+        EXPECT_EQ(quiet.console, banner + "ERROR: INVALID SEPARATOR CHARACTER\n\n");
+        EXPECT_EQ(dir.listing(), "KRONENV.CMD\n");
+    }
+    const kronvar::testing::TempDir dir;
+    EXPECT_EQ(runIn(dir, {"-\x01", "-."}).status, 0) << "only the last separator counts";
+}
+
+TEST(Run, AClockThatCannotBeReadWritesNoScript) {
+    const kronvar::testing::TempDir dir;
+    const Outcome o = runIn(dir, {"-Q"}, false);
+    EXPECT_EQ(o.status, 99);
+    EXPECT_EQ(o.console, banner + "ERROR: UNABLE TO READ CLOCK\n\n");
+    EXPECT_EQ(dir.listing(), "");
+}
+
+}  // namespace
+}  // namespace kronvar

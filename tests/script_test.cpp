@@ -1,0 +1,174 @@
+// The bytes of the command script for fixed instants.
+#include "script/script_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "front/options.h"
+#include "script/date_format.h"
+#include "test_support.h"
+
+namespace kronvar {
+namespace {
+
+using kronvar::testing::instant;
+
+Settings settingsFor(std::vector<const char*> args) {
+    args.insert(args.begin(), "kronvar");
+    Settings s;
+    EXPECT_TRUE(parseArguments(static_cast<int>(args.size()), args.data(), s));
+    return s;
+}
+
+std::string scriptFor(const Settings& settings, const std::tm& now) {
+    const kronvar::testing::TempDir dir;
+    ScriptWriter writer;
+    EXPECT_TRUE(writer.open(dir.file("S.CMD")));
+    writer.writeScript(settings, now);
+    EXPECT_TRUE(writer.close());
+    return kronvar::testing::readFile(dir.file("S.CMD"));
+}
+
+// The script's lines joined with CR LF, the way they must stand in the file.
+std::string lines(std::initializer_list<const char*> all) {
+    std::string joined;
+    for (const char* line : all) joined += std::string(line) + "\r\n";
+    return joined;
+}
+
+TEST(Script, DefaultsOnAnOrdinaryDay) {
+    EXPECT_EQ(scriptFor(Settings{}, instant(1998, 3, 5, 14, 30, 0)),
+              lines({"@ECHO OFF", "SET KVDATE=03/05/98", "SET KVDAY=5", "SET KVMONTH=3", "SET KVYEAR=1998"}));
+}
+
+TEST(Script, EveryLineOnALeapDayJustAfterMidnight) {
+    EXPECT_EQ(scriptFor(settingsFor({"-A", "-P", "-F4"}), instant(2000, 2, 29, 0, 7, 9)),
+              lines({"@ECHO OFF", "SET KVDATE=Tue 29/Feb/2000", "SET KVMONTHL=February", "SET KVMONTHS=Feb",
+                     "SET KVDAYL=Tuesday", "SET KVDAYS=Tue", "SET KVDOW=2", "SET KVDOY=60", "SET KVFFDOY=060",
+                     "SET KVFDOY=60", "SET KVDAY=29", "SET KVMONTH=2", "SET KVYEAR=2000", "SET KVHOUR=12",
+                     "SET KVMINUTE=07", "SET KVSECONDS=09", "SET KVAMPM=AM"}));
+}
+
+TEST(Script, LastDayOfALeapYearOnASundayAfternoon) {
+    EXPECT_EQ(scriptFor(settingsFor({"-TS", "-D", "-L", "-W", "-Y", "-O", "-F9"}), instant(2000, 12, 31, 13, 5, 9)),
+              lines({"@ECHO OFF", "SET KVDATE=Sunday December 31, 2000", "SET KVDAYL=Sunday", "SET KVDOW=7",
+                     "SET KVDOY=366", "SET KVFFDOY=366", "SET KVFDOY=66", "SET KVDAY=31", "SET KVMONTH=12",
+                     "SET KVYEAR=2000", "SET KVHOUR=13", "SET KVMINUTE=05", "SET KVSECONDS=09"}));
+}
+
+TEST(Script, TwelveHourClockWithoutSeconds) {
+    EXPECT_EQ(scriptFor(settingsFor({"-T", "-P", "-M", "-B", "-F1"}), instant(2001, 10, 1, 12, 59, 59)),
+              lines({"@ECHO OFF", "SET KVDATE=10/01/2001", "SET KVMONTHL=October", "SET KVMONTHS=Oct",
+                     "SET KVDAY=1", "SET KVMONTH=10", "SET KVYEAR=2001", "SET KVHOUR=12", "SET KVMINUTE=59",
+                     "SET KVAMPM=PM"}));
+    const std::string noTime = scriptFor(settingsFor({"-P", "-M"}), instant(2001, 10, 1, 23, 0, 0));
+    EXPECT_EQ(noTime, lines({"@ECHO OFF", "SET KVDATE=10/01/01", "SET KVMONTHS=Oct", "SET KVDAY=1",
+                             "SET KVMONTH=10", "SET KVYEAR=2001"}));
+}
+
+TEST(Script, FidoDayOfYear) {
+    struct Row {
+        int year, month, day;
+        const char *doy, *full, *shortForm;
+    };
+    const Row rows[] = {{2001, 1, 1, "1", "001", "01"},
+                        {2001, 4, 9, "99", "099", "99"},
+                        {2001, 4, 10, "100", "100", "00"},
+                        {2004, 12, 31, "366", "366", "66"}};
+    for (const Row& r : rows) {
+        const std::string script = scriptFor(settingsFor({"-Y", "-O"}), instant(r.year, r.month, r.day));
+        EXPECT_NE(script.find(std::string("SET KVDOY=") + r.doy + "\r\nSET KVFFDOY=" + r.full + "\r\nSET KVFDOY=" +
+                              r.shortForm + "\r\n"),
+                  std::string::npos)
+            << script;
+    }
+}
+
+TEST(Script, DateLayouts) {
+    struct Row {
+        int format;
+        const char *slash, *dash;
+    };
+    const Row rows[] = {
+        {0, "10/26/66", "10-26-66"},
+        {1, "10/26/1966", "10-26-1966"},
+        {2, "26/Oct/1966", "26-Oct-1966"},
+        {3, "26/October/1966", "26-October-1966"},
+        {4, "Wed 26/Oct/1966", "Wed 26-Oct-1966"},
+        {5, "Wed 26/October/1966", "Wed 26-October-1966"},
+        {6, "Wednesday 26/October/1966", "Wednesday 26-October-1966"},
+        {7, "Oct 26, 1966", "Oct 26, 1966"},
+        {8, "October 26, 1966", "October 26, 1966"},
+        {9, "Wednesday October 26, 1966", "Wednesday October 26, 1966"},
+        {10, "10/26/66", "10-26-66"},
+        {-1, "10/26/66", "10-26-66"},
+    };
+    const std::tm day = instant(1966, 10, 26);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.format);
+        for (const auto& [separator, expected] : {std::pair{'/', r.slash}, std::pair{'-', r.dash}}) {
+            Settings s;
+            s.dateFormat = r.format;
+            s.separator = separator;
+            const std::string script = scriptFor(s, day);
+            EXPECT_EQ(script.substr(0, script.find("\r\nSET KVDAY=")), std::string("@ECHO OFF\r\nSET KVDATE=") + expected);
+        }
+    }
+    EXPECT_EQ(buildDateFormat(0, '/'), "%m/%d/%y");
+    EXPECT_EQ(buildDateFormat(6, '.'), "%A %d.%B.%Y");
+    EXPECT_EQ(buildDateFormat(0, '%'), "%m%%d%%y");
+}
+
+// Every value is written in the command processor's escaped form, so that
+// the variable holds exactly the text between the brackets.
+TEST(Script, SeparatorsAreEscapedForTheCommandProcessor) {
+    struct Row {
+        char separator;
+        const char* line;
+    };
+    const Row rows[] = {
+        {'&', "SET KVDATE=10^&26^&66"}, {'|', "SET KVDATE=10^|26^|66"}, {'<', "SET KVDATE=10^<26^<66"},
+        {'>', "SET KVDATE=10^>26^>66"}, {'^', "SET KVDATE=10^^26^^66"}, {'%', "SET KVDATE=10%%d%%y"},
+        {' ', "SET KVDATE=10 26 66"},   {'"', "SET KVDATE=10\"26\"66"}, {'=', "SET KVDATE=10=26=66"},
+        {'\xE9', "SET KVDATE=10\xE9" "26\xE9" "66"},
+    };
+    for (const Row& r : rows) {
+        Settings s;
+        s.separator = r.separator;
+        EXPECT_EQ(scriptFor(s, instant(1966, 10, 26)).substr(11, std::string(r.line).size() + 2),
+                  std::string(r.line) + "\r\n");
+    }
+}
+
+TEST(Script, AnExistingLongerFileIsOverwrittenFromTheStart) {
+    const kronvar::testing::TempDir dir;
+    const std::string path = dir.file("OLD.CMD");
+    kronvar::testing::writeFile(path, std::string(10000, 'x'));
+    ScriptWriter writer;
+    ASSERT_TRUE(writer.open(path));
+    writer.writeScript(Settings{}, instant(1998, 3, 5));
+    ASSERT_TRUE(writer.close());
+    EXPECT_EQ(kronvar::testing::readFile(path),
+              lines({"@ECHO OFF", "SET KVDATE=03/05/98", "SET KVDAY=5", "SET KVMONTH=3", "SET KVYEAR=1998"}));
+}
+
+TEST(Script, OpenAndWriteFailuresAreReported) {
+    const kronvar::testing::TempDir dir;
+    ScriptWriter missingDirectory;
+    EXPECT_FALSE(missingDirectory.open(dir.file("missing/S.CMD")));
+    ScriptWriter directory;
+    EXPECT_FALSE(directory.open(dir.path().string()));
+    ScriptWriter empty;
+    EXPECT_FALSE(empty.open(""));
+#ifndef _WIN32
+    ScriptWriter full;
+    ASSERT_TRUE(full.open("/dev/full"));
+    full.writeScript(Settings{}, instant(1998, 3, 5));
+    EXPECT_FALSE(full.close()) << "a script that never reached the disk is not written";
+#endif
+}
+
+}  // namespace
+}  // namespace kronvar

@@ -21,9 +21,9 @@ testing::AssertionResult isDate(const Date& actual, Ymd expected) {
         actual.getDayNumber() == make(expected).getDayNumber()) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << int{actual.month} << '/' << actual.day << '/' << actual.year << " (day "
-                                       << actual.getDayNumber() << "), expected " << expected.month << '/'
-                                       << expected.day << '/' << expected.year;
+    return testing::AssertionFailure() << int{actual.month} << '/' << actual.day << '/' << actual.year
+                                       << " (day " << actual.getDayNumber() << "), expected "
+                                       << expected.month << '/' << expected.day << '/' << expected.year;
 }
 
 TEST(DateOperations, ComparisonsUseTheDayNumberAlone) {
@@ -95,20 +95,29 @@ TEST(DateOperations, AddMonths) {
         Ymd to;
     };
     const Row rows[] = {
-        {{1, 31, 2001}, 1, {3, 3, 2001}},    {{1, 31, 2000}, 1, {3, 2, 2000}},
-        {{1, 30, 2001}, 1, {3, 2, 2001}},    {{5, 31, 2001}, 1, {7, 1, 2001}},
-        {{12, 31, 2000}, 2, {3, 3, 2001}},   {{12, 15, 2001}, 13, {1, 15, 2003}},
-        {{1, 15, 2001}, -1, {12, 15, 2000}}, {{3, 31, 2001}, -1, {2, 25, 2001}},
-        {{10, 31, 2001}, -1, {9, 29, 2001}}, {{3, 31, 2001}, -13, {2, 27, 2000}},
-        {{1, 31, 2001}, 0, {1, 31, 2001}},   {{6, 15, 2001}, -24 * 1000, {6, 15, 1}},
+        {{1, 31, 2001}, 1, {3, 3, 2001}},
+        {{1, 31, 2000}, 1, {3, 2, 2000}},
+        {{1, 30, 2001}, 1, {3, 2, 2001}},
+        {{5, 31, 2001}, 1, {7, 1, 2001}},
+        {{12, 31, 2000}, 2, {3, 3, 2001}},
+        {{12, 15, 2001}, 13, {1, 15, 2003}},
+        {{1, 15, 2001}, -1, {12, 15, 2000}},
+        {{3, 31, 2001}, -1, {2, 25, 2001}},
+        {{10, 31, 2001}, -1, {9, 29, 2001}},
+        {{3, 31, 2001}, -13, {2, 27, 2000}},
+        {{1, 31, 2001}, 0, {1, 31, 2001}},
+        {{6, 15, 2001}, -24 * 1000, {6, 15, 1}},
         // October 1582 keeps the days it has and reads a dropped one the Julian way.
-        {{9, 25, 1582}, 1, {10, 25, 1582}},  {{8, 31, 1582}, 2, {10, 31, 1582}},
-        {{9, 10, 1582}, 1, {10, 20, 1582}},  {{11, 4, 1582}, -1, {10, 4, 1582}},
-        {{11, 14, 1582}, -1, {10, 24, 1582}}, {{11, 15, 1582}, -1, {10, 15, 1582}},
+        {{9, 25, 1582}, 1, {10, 25, 1582}},
+        {{8, 31, 1582}, 2, {10, 31, 1582}},
+        {{9, 10, 1582}, 1, {10, 20, 1582}},
+        {{11, 4, 1582}, -1, {10, 4, 1582}},
+        {{11, 14, 1582}, -1, {10, 24, 1582}},
+        {{11, 15, 1582}, -1, {10, 15, 1582}},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.from.month << '/' << r.from.day << '/' << r.from.year << " + "
-                                        << r.n << " months");
+        SCOPED_TRACE(testing::Message()
+                     << r.from.month << '/' << r.from.day << '/' << r.from.year << " + " << r.n << " months");
         const Date from = make(r.from);
         EXPECT_TRUE(isDate(from.addMonths(r.n), r.to));
         EXPECT_TRUE(isDate(from, r.from)) << "the operand is unchanged";
@@ -122,18 +131,18 @@ TEST(DateOperations, AddYears) {
         Ymd to;
     };
     const Row rows[] = {
-        {{1, 1, 2003}, 1, {1, 2, 2004}},     {{3, 1, 2003}, 1, {3, 1, 2004}},
-        {{1, 1, 2004}, 1, {12, 31, 2004}},   {{2, 29, 2000}, 1, {2, 28, 2001}},
-        {{2, 29, 2000}, 4, {2, 29, 2004}},   {{3, 1, 2004}, -1, {3, 2, 2003}},
-        {{3, 1, 2005}, -1, {2, 29, 2004}},   {{1, 1, 2004}, -1, {1, 1, 2003}},
-        {{6, 15, 1999}, 10, {6, 15, 2009}},  {{6, 15, 1999}, -10, {6, 15, 1989}},
-        {{1, 1, 1582}, 1, {1, 11, 1583}},    {{3, 1, 1581}, 1, {2, 19, 1582}},
-        {{1, 1, 1583}, -1, {1, 1, 1582}},    {{11, 1, 1583}, -1, {11, 11, 1582}},
+        {{1, 1, 2003}, 1, {1, 2, 2004}},    {{3, 1, 2003}, 1, {3, 1, 2004}},
+        {{1, 1, 2004}, 1, {12, 31, 2004}},  {{2, 29, 2000}, 1, {2, 28, 2001}},
+        {{2, 29, 2000}, 4, {2, 29, 2004}},  {{3, 1, 2004}, -1, {3, 2, 2003}},
+        {{3, 1, 2005}, -1, {2, 29, 2004}},  {{1, 1, 2004}, -1, {1, 1, 2003}},
+        {{6, 15, 1999}, 10, {6, 15, 2009}}, {{6, 15, 1999}, -10, {6, 15, 1989}},
+        {{1, 1, 1582}, 1, {1, 11, 1583}},   {{3, 1, 1581}, 1, {2, 19, 1582}},
+        {{1, 1, 1583}, -1, {1, 1, 1582}},   {{11, 1, 1583}, -1, {11, 11, 1582}},
         {{6, 15, 1999}, 0, {6, 15, 1999}},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.from.month << '/' << r.from.day << '/' << r.from.year << " + "
-                                        << r.n << " years");
+        SCOPED_TRACE(testing::Message()
+                     << r.from.month << '/' << r.from.day << '/' << r.from.year << " + " << r.n << " years");
         const Date from = make(r.from);
         EXPECT_TRUE(isDate(from.addYears(r.n), r.to));
         EXPECT_TRUE(isDate(from, r.from));
@@ -169,14 +178,17 @@ TEST(DateOperations, WeekNumbers) {
         Ymd date;
         int ofYear;
     };
-    const Row ofYear[] = {{{1, 1, 2000}, 1},   {{1, 6, 2000}, 1},    {{1, 7, 2000}, 2},   {{10, 7, 2001}, 41},
-                          {{12, 30, 1999}, 53}, {{12, 31, 1999}, 53}, {{12, 31, 2000}, 53}};
-    for (const Row& r : ofYear) EXPECT_EQ(make(r.date).weekOfYear(), r.ofYear) << r.date.month << '/' << r.date.day;
+    const Row ofYear[] = {{{1, 1, 2000}, 1},   {{1, 6, 2000}, 1},    {{1, 7, 2000}, 2},
+                          {{10, 7, 2001}, 41}, {{12, 30, 1999}, 53}, {{12, 31, 1999}, 53},
+                          {{12, 31, 2000}, 53}};
+    for (const Row& r : ofYear)
+        EXPECT_EQ(make(r.date).weekOfYear(), r.ofYear) << r.date.month << '/' << r.date.day;
 
     // January 2000 begins on a Saturday, October 2001 on a Monday.
-    const Row ofMonth[] = {{{1, 1, 2000}, 1},  {{1, 2, 2000}, 1},  {{1, 3, 2000}, 2},   {{1, 9, 2000}, 2},
+    const Row ofMonth[] = {{{1, 1, 2000}, 1},  {{1, 2, 2000}, 1},  {{1, 3, 2000}, 2},  {{1, 9, 2000}, 2},
                            {{1, 10, 2000}, 3}, {{1, 31, 2000}, 6}, {{10, 7, 2001}, 1}, {{10, 8, 2001}, 2}};
-    for (const Row& r : ofMonth) EXPECT_EQ(make(r.date).weekOfMonth(), r.ofYear) << r.date.month << '/' << r.date.day;
+    for (const Row& r : ofMonth)
+        EXPECT_EQ(make(r.date).weekOfMonth(), r.ofYear) << r.date.month << '/' << r.date.day;
 
     for (const int y : {1999, 2000, 2001}) EXPECT_EQ(Date(1, 1, y).weeksInYear(), 53) << y;
     EXPECT_EQ(Date(6, 1, 1582).weeksInYear(), 51);
@@ -218,8 +230,9 @@ TEST(DateOperations, Easter) {
     struct Row {
         int year, month, day;
     };
-    const Row rows[] = {{1583, 4, 10}, {1818, 3, 22}, {1943, 4, 25}, {1966, 4, 10}, {2000, 4, 23}, {2011, 4, 24},
-                        {2024, 3, 31}, {2025, 4, 20}, {2038, 4, 25}, {2285, 3, 22}, {1582, 4, 18}};
+    const Row rows[] = {{1583, 4, 10}, {1818, 3, 22}, {1943, 4, 25}, {1966, 4, 10},
+                        {2000, 4, 23}, {2011, 4, 24}, {2024, 3, 31}, {2025, 4, 20},
+                        {2038, 4, 25}, {2285, 3, 22}, {1582, 4, 18}};
     for (const Row& r : rows) {
         EXPECT_TRUE(isDate(Date::easter(r.year), {r.month, r.day, r.year})) << r.year;
         EXPECT_EQ(Date::easter(r.year).dayOfWeek() == 7, r.year > 1582) << r.year;
@@ -249,7 +262,8 @@ TEST(DateOperations, DaylightSavingWindow) {
     const Inside days[] = {{{4, 3, 1999}, false},  {{4, 4, 1999}, true},   {{10, 31, 1999}, true},
                            {{11, 1, 1999}, false}, {{4, 1, 2000}, false},  {{4, 2, 2000}, true},
                            {{10, 29, 2000}, true}, {{10, 30, 2000}, false}};
-    for (const Inside& d : days) EXPECT_EQ(make(d.date).inDaylightSaving(), d.inside) << d.date.month << '/' << d.date.day;
+    for (const Inside& d : days)
+        EXPECT_EQ(make(d.date).inDaylightSaving(), d.inside) << d.date.month << '/' << d.date.day;
 }
 
 TEST(DateOperations, MoonPhaseIncludingTheWrapsOfTheProduct) {
@@ -257,10 +271,12 @@ TEST(DateOperations, MoonPhaseIncludingTheWrapsOfTheProduct) {
         Ymd date;
         int phase;
     };
-    const Row rows[] = {{{1, 1, 1}, 4},     {{1, 1, 1000}, 5},  {{2, 20, 1214}, 1}, {{2, 21, 1214}, 4},
-                        {{10, 26, 1966}, 4}, {{1, 1, 2000}, 7},  {{1, 6, 2000}, 1},  {{1, 21, 2000}, 5},
-                        {{4, 29, 2427}, 1}, {{4, 30, 2427}, 4}};
-    for (const Row& r : rows) EXPECT_EQ(make(r.date).moonPhase(), r.phase) << r.date.month << '/' << r.date.day << '/' << r.date.year;
+    const Row rows[] = {{{1, 1, 1}, 4},      {{1, 1, 1000}, 5}, {{2, 20, 1214}, 1}, {{2, 21, 1214}, 4},
+                        {{10, 26, 1966}, 4}, {{1, 1, 2000}, 7}, {{1, 6, 2000}, 1},  {{1, 21, 2000}, 5},
+                        {{4, 29, 2427}, 1},  {{4, 30, 2427}, 4}};
+    for (const Row& r : rows)
+        EXPECT_EQ(make(r.date).moonPhase(), r.phase)
+            << r.date.month << '/' << r.date.day << '/' << r.date.year;
 }
 
 TEST(DateOperations, Component) {
@@ -282,8 +298,9 @@ TEST(DateOperations, Component) {
 TEST(DateOperations, ExtremeArgumentsAreDefinedAndBounded) {
     constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
-    const std::vector<std::int32_t> values{lo, lo + 1, -5879611, -1000, -1, 0, 1, 2, 12, 13, 28, 31, 1582,
-                                           1583, 2000, 577737, 577738, 5879610, 5879611, hi - 1, hi};
+    const std::vector<std::int32_t> values{lo,   lo + 1, -5879611, -1000,   -1,      0,      1,
+                                           2,    12,     13,       28,      31,      1582,   1583,
+                                           2000, 577737, 577738,   5879610, 5879611, hi - 1, hi};
     const std::vector<int> months{-128, -1, 0, 1, 2, 10, 12, 13, 127};
     for (const int m : months) {
         for (const std::int32_t day : values) {

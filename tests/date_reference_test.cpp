@@ -31,7 +31,8 @@ void expectSameFields(Mismatches& mismatches, std::int32_t n) {
     const literal::Fields model = literal::fields(n);
     mismatches.check(fast.month == model.month && fast.day == model.day && fast.year == model.year, [&] {
         return testing::Message() << "day number " << n << ": " << int{fast.month} << '/' << fast.day << '/'
-                                  << fast.year << ", model " << model.month << '/' << model.day << '/' << model.year;
+                                  << fast.year << ", model " << model.month << '/' << model.day << '/'
+                                  << model.year;
     });
 }
 
@@ -43,7 +44,8 @@ TEST(DateReference, EveryDayNumberOfYearsOneTo9999GivesTheModelsFields) {
 TEST(DateReference, SampledDayNumbersToTheTopOf32BitsGiveTheModelsFields) {
     Mismatches mismatches;
     constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
-    for (std::int64_t n = 3652062; n <= top; n += 104729) expectSameFields(mismatches, static_cast<std::int32_t>(n));
+    for (std::int64_t n = 3652062; n <= top; n += 104729)
+        expectSameFields(mismatches, static_cast<std::int32_t>(n));
     for (std::int32_t n = top; n > top - 2000; --n) expectSameFields(mismatches, n);
 }
 
@@ -51,7 +53,8 @@ TEST(DateReference, DayNumbersBelowOneGiveTheModelsFields) {
     Mismatches mismatches;
     constexpr std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
     for (std::int32_t n = 0; n > -3000; --n) expectSameFields(mismatches, n);
-    for (std::int64_t n = bottom; n < 0; n += 1000003) expectSameFields(mismatches, static_cast<std::int32_t>(n));
+    for (std::int64_t n = bottom; n < 0; n += 1000003)
+        expectSameFields(mismatches, static_cast<std::int32_t>(n));
 }
 
 TEST(DateReference, EveryMonthDayYearTripleGivesTheModelsDayNumber) {
@@ -64,7 +67,8 @@ TEST(DateReference, EveryMonthDayYearTripleGivesTheModelsDayNumber) {
                 const std::int32_t fast = Date(static_cast<Date::Month>(m), d, y).getDayNumber();
                 const std::int32_t model = literal::dayNumber(m, d, y);
                 mismatches.check(fast == model, [&] {
-                    return testing::Message() << m << '/' << d << '/' << y << ": " << fast << ", model " << model;
+                    return testing::Message()
+                           << m << '/' << d << '/' << y << ": " << fast << ", model " << model;
                 });
             }
         }
@@ -73,15 +77,17 @@ TEST(DateReference, EveryMonthDayYearTripleGivesTheModelsDayNumber) {
 
 TEST(DateReference, ExtremeTriplesGiveTheModelsDayNumber) {
     Mismatches mismatches;
-    const std::vector<std::int32_t> values{std::numeric_limits<std::int32_t>::min(), -5879611, -1, 0, 1,
-                                           5879610, 5879611, std::numeric_limits<std::int32_t>::max()};
+    const std::vector<std::int32_t> values{
+        std::numeric_limits<std::int32_t>::min(), -5879611, -1, 0, 1, 5879610, 5879611,
+        std::numeric_limits<std::int32_t>::max()};
     for (int m = -128; m <= 127; ++m) {
         for (const std::int32_t d : values) {
             for (const std::int32_t y : values) {
                 const std::int32_t fast = Date(static_cast<Date::Month>(m), d, y).getDayNumber();
                 const std::int32_t model = literal::dayNumber(m, d, y);
                 mismatches.check(fast == model, [&] {
-                    return testing::Message() << m << '/' << d << '/' << y << ": " << fast << ", model " << model;
+                    return testing::Message()
+                           << m << '/' << d << '/' << y << ": " << fast << ", model " << model;
                 });
             }
         }

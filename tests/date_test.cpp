@@ -72,8 +72,9 @@ TEST(Date, EveryDayOfYearsOneTo9999RoundTripsAndFollowsTheDayBefore) {
                 const Date back(date.getDayNumber());
                 if ((date.getDayNumber() != expected || back.month != m || back.day != d || back.year != y) &&
                     ++failures <= 10) {
-                    ADD_FAILURE() << m << '/' << d << '/' << y << " -> " << date.getDayNumber() << " (expected "
-                                  << expected << ") -> " << int{back.month} << '/' << back.day << '/' << back.year;
+                    ADD_FAILURE() << m << '/' << d << '/' << y << " -> " << date.getDayNumber()
+                                  << " (expected " << expected << ") -> " << int{back.month} << '/'
+                                  << back.day << '/' << back.year;
                 }
                 ++expected;
             }
@@ -130,8 +131,8 @@ TEST(Date, DayOfYearConstructionRollsIntoNeighbouringYears) {
         int dayOfYear, year, month, day, resultYear;
     };
     const Row rows[] = {
-        {1, 1, 1, 1, 1},        {60, 2000, 2, 29, 2000},  {60, 1999, 3, 1, 1999},
-        {366, 1999, 1, 1, 2000}, {0, 2000, 12, 31, 1999}, {-1, 2000, 12, 30, 1999},
+        {1, 1, 1, 1, 1},           {60, 2000, 2, 29, 2000},   {60, 1999, 3, 1, 1999},
+        {366, 1999, 1, 1, 2000},   {0, 2000, 12, 31, 1999},   {-1, 2000, 12, 30, 1999},
         {355, 1582, 12, 31, 1582}, {278, 1582, 10, 15, 1582},
     };
     for (const Row& r : rows) {
@@ -176,9 +177,10 @@ TEST(Date, ExtremeArgumentsAreDefinedAndBounded) {
     constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
     const std::vector<std::int32_t> values{
-        lo, lo + 1, lo / 2, -5883517, -1000000, -366, -365, -1, 0, 1, 2, 12, 13, 14, 28, 31, 32,
-        59, 60, 365, 366, 367, 1581, 1582, 1583, 1584, 1700, 9999, 577737, 577738,
-        3652059, 5879610, 5879611, hi / 7, hi / 2, hi - 11, hi - 10, hi - 1, hi};
+        lo,      lo + 1,  lo / 2,  -5883517, -1000000, -366,    -365,    -1,     0,      1,
+        2,       12,      13,      14,       28,       31,      32,      59,     60,     365,
+        366,     367,     1581,    1582,     1583,     1584,    1700,    9999,   577737, 577738,
+        3652059, 5879610, 5879611, hi / 7,   hi / 2,   hi - 11, hi - 10, hi - 1, hi};
     const std::vector<int> months{-128, -1, 0, 1, 2, 10, 12, 13, 14, 127};
 
     for (const std::int32_t n : values) {

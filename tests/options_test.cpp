@@ -11,15 +11,16 @@
 #include "test_support.h"
 
 namespace kronvar {
-namespace {
 
-std::ostream& operator<<(std::ostream& out, const Settings& s) {
-    return out << "L" << s.longNames << " S" << s.shortNames << " M" << s.monthNames << " D" << s.dayNames
-               << " W" << s.weekdayNumber << " Y" << s.dayOfYearNumber << " O" << s.fidoDayOfYear << " T"
-               << s.timeOfDay << " TS" << s.seconds << " P" << s.twelveHour << " Q" << s.quiet << " sep '"
-               << s.separator << "' F" << s.dateFormat << " path "
-               << (s.outputPath ? "<" + *s.outputPath + ">" : "absent");
+// Shown by the test framework when two Settings differ.
+void PrintTo(const Settings& s, std::ostream* os) {
+    *os << "L" << s.longNames << " S" << s.shortNames << " M" << s.monthNames << " D" << s.dayNames << " W"
+        << s.weekdayNumber << " Y" << s.dayOfYearNumber << " O" << s.fidoDayOfYear << " T" << s.timeOfDay
+        << " TS" << s.seconds << " P" << s.twelveHour << " Q" << s.quiet << " sep '" << s.separator << "' F"
+        << s.dateFormat << " path " << (s.outputPath ? "<" + *s.outputPath + ">" : "absent");
 }
+
+namespace {
 
 struct ScanRow {
     std::vector<std::string> args;
@@ -32,15 +33,21 @@ void none(Settings&) {}
 TEST(Options, ArgumentScan) {
     const ScanRow rows[] = {
         {{"out.cmd"}, true, [](Settings& s) { s.outputPath = "out.cmd"; }},
-        {{"-A"}, true, [](Settings& s) {
+        {{"-A"},
+         true,
+         [](Settings& s) {
              s.longNames = s.shortNames = s.monthNames = s.dayNames = s.weekdayNumber = true;
              s.dayOfYearNumber = s.fidoDayOfYear = s.timeOfDay = s.seconds = true;
          }},
-        {{"/a", "-P", "-Q"}, true, [](Settings& s) {
+        {{"/a", "-P", "-Q"},
+         true,
+         [](Settings& s) {
              s.longNames = s.shortNames = s.monthNames = s.dayNames = s.weekdayNumber = true;
              s.dayOfYearNumber = s.fidoDayOfYear = s.timeOfDay = s.seconds = s.twelveHour = s.quiet = true;
          }},
-        {{"-A", "-L"}, true, [](Settings& s) {
+        {{"-A", "-L"},
+         true,
+         [](Settings& s) {
              s.longNames = s.monthNames = s.dayNames = s.weekdayNumber = true;
              s.dayOfYearNumber = s.fidoDayOfYear = s.timeOfDay = s.seconds = true;
              s.shortNames = false;
@@ -48,7 +55,9 @@ TEST(Options, ArgumentScan) {
         {{"-b"}, true, [](Settings& s) { s.longNames = true; }},
         {{"-L", "-S"}, true, none},
         {{"-l"}, true, [](Settings& s) { s.longNames = true, s.shortNames = false; }},
-        {{"-d", "-m", "-o", "-w", "-y"}, true, [](Settings& s) {
+        {{"-d", "-m", "-o", "-w", "-y"},
+         true,
+         [](Settings& s) {
              s.dayNames = s.monthNames = s.fidoDayOfYear = s.weekdayNumber = s.dayOfYearNumber = true;
          }},
         {{"-MD"}, true, [](Settings& s) { s.monthNames = true; }},
@@ -91,7 +100,9 @@ TEST(Options, ArgumentScan) {
         {{"/?"}, false, none},
         {{"-H"}, false, none},
         {{"-h"}, false, none},
-        {{"-A", "x.cmd", "-h", "-Q"}, false, [](Settings& s) {
+        {{"-A", "x.cmd", "-h", "-Q"},
+         false,
+         [](Settings& s) {
              // Only what came before the help option was applied.
              s.longNames = s.shortNames = s.monthNames = s.dayNames = s.weekdayNumber = true;
              s.dayOfYearNumber = s.fidoDayOfYear = s.timeOfDay = s.seconds = true;

@@ -46,8 +46,8 @@ Outcome runIn(const kronvar::testing::TempDir& dir, std::vector<std::string> arg
 }
 
 TEST(Run, WithoutArgumentsOrWithHelpOnlyTheUsageIsShown) {
-    const std::vector<std::vector<std::string>> cases{
-        {}, {"-?"}, {"/?"}, {"-H"}, {"-h"}, {"-A", "out.cmd", "-Q", "/h", "-Z"}};
+    const std::vector<std::vector<std::string>> cases{{},     {"-?"}, {"/?"},
+                                                      {"-H"}, {"-h"}, {"-A", "out.cmd", "-Q", "/h", "-Z"}};
     for (const auto& args : cases) {
         const kronvar::testing::TempDir dir;
         const Outcome o = runIn(dir, args);
@@ -84,7 +84,8 @@ TEST(Run, AFileThatCannotBeCreatedEndsWith99) {
         SCOPED_TRACE(path);
         const Outcome o = runIn(dir, {path});
         EXPECT_EQ(o.status, 99);
-        EXPECT_EQ(o.console, banner + fixture("report-defaults.txt") + "ERROR: UNABLE TO CREATE FILE\n<" + path + ">\n\n");
+        EXPECT_EQ(o.console, banner + fixture("report-defaults.txt") + "ERROR: UNABLE TO CREATE FILE\n<" +
+                                 path + ">\n\n");
         EXPECT_EQ(dir.listing(), "sub\n");
 
         const Outcome quiet = runIn(dir, {"-Q", path});
@@ -116,7 +117,8 @@ TEST(Run, AControlCharacterAsSeparatorIsRefusedBeforeAnyFileIsTouched) {
         kronvar::testing::writeFile(dir.file("KRONENV.CMD"), "old");
         const Outcome o = runIn(dir, {std::string{'-', separator}});
         EXPECT_EQ(o.status, 99);
-        EXPECT_EQ(o.console, banner + fixture("report-defaults.txt") + "ERROR: INVALID SEPARATOR CHARACTER\n\n");
+        EXPECT_EQ(o.console,
+                  banner + fixture("report-defaults.txt") + "ERROR: INVALID SEPARATOR CHARACTER\n\n");
         EXPECT_EQ(o.clockReadings, 0);
         EXPECT_EQ(readFile(dir.file("KRONENV.CMD")), "old");
 

@@ -52,10 +52,11 @@ TEST(Script, EveryLineOnALeapDayJustAfterMidnight) {
 }
 
 TEST(Script, LastDayOfALeapYearOnASundayAfternoon) {
-    EXPECT_EQ(scriptFor(settingsFor({"-TS", "-D", "-L", "-W", "-Y", "-O", "-F9"}), instant(2000, 12, 31, 13, 5, 9)),
-              lines({"@ECHO OFF", "SET KVDATE=Sunday December 31, 2000", "SET KVDAYL=Sunday", "SET KVDOW=7",
-                     "SET KVDOY=366", "SET KVFFDOY=366", "SET KVFDOY=66", "SET KVDAY=31", "SET KVMONTH=12",
-                     "SET KVYEAR=2000", "SET KVHOUR=13", "SET KVMINUTE=05", "SET KVSECONDS=09"}));
+    EXPECT_EQ(
+        scriptFor(settingsFor({"-TS", "-D", "-L", "-W", "-Y", "-O", "-F9"}), instant(2000, 12, 31, 13, 5, 9)),
+        lines({"@ECHO OFF", "SET KVDATE=Sunday December 31, 2000", "SET KVDAYL=Sunday", "SET KVDOW=7",
+               "SET KVDOY=366", "SET KVFFDOY=366", "SET KVFDOY=66", "SET KVDAY=31", "SET KVMONTH=12",
+               "SET KVYEAR=2000", "SET KVHOUR=13", "SET KVMINUTE=05", "SET KVSECONDS=09"}));
 }
 
 TEST(Script, TwelveHourClockWithoutSeconds) {
@@ -79,8 +80,8 @@ TEST(Script, FidoDayOfYear) {
                         {2004, 12, 31, "366", "366", "66"}};
     for (const Row& r : rows) {
         const std::string script = scriptFor(settingsFor({"-Y", "-O"}), instant(r.year, r.month, r.day));
-        EXPECT_NE(script.find(std::string("SET KVDOY=") + r.doy + "\r\nSET KVFFDOY=" + r.full + "\r\nSET KVFDOY=" +
-                              r.shortForm + "\r\n"),
+        EXPECT_NE(script.find(std::string("SET KVDOY=") + r.doy + "\r\nSET KVFFDOY=" + r.full +
+                              "\r\nSET KVFDOY=" + r.shortForm + "\r\n"),
                   std::string::npos)
             << script;
     }
@@ -113,7 +114,8 @@ TEST(Script, DateLayouts) {
             s.dateFormat = r.format;
             s.separator = separator;
             const std::string script = scriptFor(s, day);
-            EXPECT_EQ(script.substr(0, script.find("\r\nSET KVDAY=")), std::string("@ECHO OFF\r\nSET KVDATE=") + expected);
+            EXPECT_EQ(script.substr(0, script.find("\r\nSET KVDAY=")),
+                      std::string("@ECHO OFF\r\nSET KVDATE=") + expected);
         }
     }
     EXPECT_EQ(buildDateFormat(0, '/'), "%m/%d/%y");
@@ -129,10 +131,19 @@ TEST(Script, SeparatorsAreEscapedForTheCommandProcessor) {
         const char* line;
     };
     const Row rows[] = {
-        {'&', "SET KVDATE=10^&26^&66"}, {'|', "SET KVDATE=10^|26^|66"}, {'<', "SET KVDATE=10^<26^<66"},
-        {'>', "SET KVDATE=10^>26^>66"}, {'^', "SET KVDATE=10^^26^^66"}, {'%', "SET KVDATE=10%%d%%y"},
-        {' ', "SET KVDATE=10 26 66"},   {'"', "SET KVDATE=10\"26\"66"}, {'=', "SET KVDATE=10=26=66"},
-        {'\xE9', "SET KVDATE=10\xE9" "26\xE9" "66"},
+        {'&', "SET KVDATE=10^&26^&66"},
+        {'|', "SET KVDATE=10^|26^|66"},
+        {'<', "SET KVDATE=10^<26^<66"},
+        {'>', "SET KVDATE=10^>26^>66"},
+        {'^', "SET KVDATE=10^^26^^66"},
+        {'%', "SET KVDATE=10%%d%%y"},
+        {' ', "SET KVDATE=10 26 66"},
+        {'"', "SET KVDATE=10\"26\"66"},
+        {'=', "SET KVDATE=10=26=66"},
+        {'\xE9',
+         "SET KVDATE=10\xE9"
+         "26\xE9"
+         "66"},
     };
     for (const Row& r : rows) {
         Settings s;

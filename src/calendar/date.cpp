@@ -55,16 +55,16 @@ std::int32_t Date::weekOfMonth() const noexcept {
 Date Date::easter(std::int32_t y) noexcept {
     // Divisions truncate toward zero; for years below 1 the intermediates go
     // negative, which is defined but meaningless.
-    const std::int32_t s = y / 100;            // century
-    const std::int32_t g = y % 19;             // golden number - 1
+    const std::int32_t s = y / 100;  // century
+    const std::int32_t g = y % 19;   // golden number - 1
     const std::int32_t k = (s - 17) / 25;
     std::int32_t i = (s - s / 4 - (s - k) / 3 + 19 * g + 15) % 30;  // (-30:30)
     // i / 28 is nonzero only for |i| of 28 or 29, where i + 1 is not zero;
     // otherwise the correction is zero whatever 29 / (i + 1) would be.
     const std::int32_t h = i / 28;
     if (h != 0) i -= h * (1 - h * (29 / (i + 1)) * ((21 - g) / 11));
-    const auto j = static_cast<std::int32_t>(
-        (std::int64_t{y} + y / 4 + i + 2 - s + s / 4) % 7);  // weekday of the full moon
+    // Weekday of the paschal full moon, in 64 bits since y + y / 4 can leave 32.
+    const auto j = static_cast<std::int32_t>((std::int64_t{y} + y / 4 + i + 2 - s + s / 4) % 7);
     const std::int32_t l = i - j;
     const std::int32_t m = 3 + (l + 40) / 44;  // [3:4] for years from 1
     const std::int32_t d = l + 28 - 31 * (m / 4);
@@ -89,8 +89,8 @@ Date Date::dstEnd(std::int32_t y) noexcept {
 // year-estimating conversion that the day numbers from 1 up agree with,
 // which for them needs at most two corrections of the year.
 void Date::setFieldsBelowDayOne(std::int32_t n) noexcept {
-    std::int32_t y = n / 365;           // [-5883516:0]
-    std::int32_t r = n % 365 - y / 4;   // [-364:1470879]
+    std::int32_t y = n / 365;          // [-5883516:0]
+    std::int32_t r = n % 365 - y / 4;  // [-364:1470879]
     while (r <= 0) {
         r += isLeapYear(y) ? 366 : 365;
         --y;

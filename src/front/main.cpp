@@ -16,6 +16,4 @@ std::optional<std::tm> readLocalClock() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return kronvar::run(argc, argv, std::cout, readLocalClock);
-}
+int main(int argc, char** argv) { return kronvar::run(argc, argv, std::cout, readLocalClock); }

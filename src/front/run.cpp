@@ -13,8 +13,7 @@ namespace {
 constexpr const char* defaultOutputPath = "KRONENV.CMD";
 
 void printBanner(std::ostream& console) {
-    console << std::endl
-            << "KRONVAR 1.3 - date and time variables for command scripts" << std::endl;
+    console << std::endl << "KRONVAR 1.3 - date and time variables for command scripts" << std::endl;
 }
 
 // CR or LF would end the SET line early and ^Z the whole script, so no

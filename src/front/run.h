@@ -8,7 +8,7 @@
 
 namespace kronvar {
 
-inline constexpr int exitSuccess = 0;           // usage shown, or script written
+inline constexpr int exitSuccess = 0;            // usage shown, or script written
 inline constexpr int exitScriptNotWritten = 99;  // no whole script on disk
 
 // The local broken-down time of the run, asked for once; empty when the

@@ -33,7 +33,11 @@ void ScriptWriter::writeSetLine(std::string_view name, std::string_view value) {
     file_ << "SET " << name << '=';
     for (const char c : value) {
         switch (c) {
-        case '&': case '|': case '<': case '>': case '^': file_ << '^' << c; break;
+        case '&':
+        case '|':
+        case '<':
+        case '>':
+        case '^': file_ << '^' << c; break;
         case '%': file_ << "%%"; break;
         default: file_ << c; break;
         }

@@ -49,8 +49,8 @@ public:
     static constexpr std::int32_t lastJulianDay = 577737;  // 4 October 1582
     static constexpr std::int32_t droppedDays = 10;        // 5 to 14 October 1582
     // Days of each month of a common year, by month number; entry 0 is 0.
-    static constexpr std::array<std::int32_t, 13> monthLengthTable{
-        0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr std::array<std::int32_t, 13> monthLengthTable{0,  31, 28, 31, 30, 31, 30,
+                                                                   31, 31, 30, 31, 30, 31};
     // Weekday numbers (1 Monday to 7 Sunday) by ((dayNumber mod 7) + 5) mod 7.
     static constexpr std::array<std::int8_t, 7> weekdayTable{7, 1, 2, 3, 4, 5, 6};
     // The daylight-saving window: first Sunday of April to last Sunday of October.
@@ -188,8 +188,7 @@ public:
     // Whole years from `other` to this date, by an age rule on the fields:
     // the full year counts on the anniversary.
     constexpr std::int32_t wholeYearsSince(const Date& other) const noexcept {
-        const bool beforeAnniversary =
-            month < other.month || (month == other.month && day < other.day);
+        const bool beforeAnniversary = month < other.month || (month == other.month && day < other.day);
         return narrow(std::int64_t{year} - other.year - (beforeAnniversary ? 1 : 0));
     }
     // dayOfYear() / 7 + 1: days 1 to 6 are week 1, not tied to weekdays.
@@ -225,7 +224,7 @@ public:
     // 29 April 2427), and the sequence jumps there.
     constexpr std::uint8_t moonPhase() const noexcept {
         const std::uint32_t p = static_cast<std::uint32_t>(dayNumber) * 9693u;  // mod 2^32
-        const std::uint32_t q = p / 35780u;  // 9693/35780 ~ 8/29.5306
+        const std::uint32_t q = p / 35780u;                                     // 9693/35780 ~ 8/29.5306
         return static_cast<std::uint8_t>((q - 4u) & 7u);
     }
 
@@ -241,17 +240,15 @@ public:
 
 private:
     // Wraps a wide intermediate into 32 bits (modulo 2^32, as C++20 defines).
-    static constexpr std::int32_t narrow(std::int64_t v) noexcept {
-        return static_cast<std::int32_t>(v);
-    }
+    static constexpr std::int32_t narrow(std::int64_t v) noexcept { return static_cast<std::int32_t>(v); }
 
     // The count before the 10-day shift of all days of the years before `y`,
     // in the Julian form up to year 1583 and the Gregorian form after it.
     // For every year from 1501 to 1600 the two forms agree, which is why the
     // switch can sit at 1584 and the +12 lines them up. Exact for |y| < 2^40.
     static constexpr std::int64_t daysBeforeYear(std::int64_t y) noexcept {
-        const std::int64_t a = y - 1;                          // whole years before y
-        std::int64_t count = 365 * a + a / 4;                  // Julian count
+        const std::int64_t a = y - 1;                            // whole years before y
+        std::int64_t count = 365 * a + a / 4;                    // Julian count
         if (a > reformYear) count += -(a / 100) + a / 400 + 12;  // Gregorian count
         return count;
     }
@@ -269,8 +266,8 @@ private:
     constexpr std::int32_t computeDayNumber() const noexcept {
         // Days before the 1st of month m in a common year; months above 12
         // count the whole year, months below 1 nothing.
-        constexpr std::array<std::int32_t, 13> daysBeforeMonth{
-            0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+        constexpr std::array<std::int32_t, 13> daysBeforeMonth{0,   31,  59,  90,  120, 151, 181,
+                                                               212, 243, 273, 304, 334, 365};
         const std::int32_t m = month < 1 ? 1 : (month > 13 ? 13 : month);  // [1:13]
         const std::int32_t leapDay = m > 2 && isLeapYear(year) ? 1 : 0;
         const std::int64_t count =
@@ -294,25 +291,25 @@ private:
     // leap day is the last day of the shifted year and the month lengths from
     // March on repeat in a five-month pattern of 153 days.
     constexpr void setFromShiftedYear(std::uint32_t y, std::uint32_t dayOfShiftedYear) noexcept {
-        const std::uint32_t mp = (5 * dayOfShiftedYear + 2) / 153;          // [0:11], 0 = March
+        const std::uint32_t mp = (5 * dayOfShiftedYear + 2) / 153;                   // [0:11], 0 = March
         day = static_cast<std::int32_t>(dayOfShiftedYear - (153 * mp + 2) / 5 + 1);  // [1:31]
-        month = static_cast<Month>(mp < 10 ? mp + 3 : mp - 9);              // [1:12]
+        month = static_cast<Month>(mp < 10 ? mp + 3 : mp - 9);                       // [1:12]
         year = static_cast<std::int32_t>(y + (month <= 2 ? 1 : 0));
     }
     // 1 <= n <= lastJulianDay: four-year cycles of 1461 days.
     constexpr void setFieldsJulian(std::uint32_t n) noexcept {
-        const std::uint32_t z = n + 305;            // days since 1 March of year 0
-        const std::uint32_t cycle = z / 1461;       // [0:395]
-        const std::uint32_t doc = z - cycle * 1461;  // day of cycle [0:1460]
+        const std::uint32_t z = n + 305;                     // days since 1 March of year 0
+        const std::uint32_t cycle = z / 1461;                // [0:395]
+        const std::uint32_t doc = z - cycle * 1461;          // day of cycle [0:1460]
         const std::uint32_t yoc = (doc - doc / 1460) / 365;  // year of cycle [0:3]
         setFromShiftedYear(cycle * 4 + yoc, doc - 365 * yoc);
     }
     // lastJulianDay < n < 2^31: n - 2 is the day count of the proleptic
     // Gregorian calendar (1 January of year 1 is 1), in 400-year eras.
     constexpr void setFieldsGregorian(std::uint32_t n) noexcept {
-        const std::uint32_t z = n + 303;              // days since 1 March of year 0
-        const std::uint32_t era = z / 146097;         // [3:14700]
-        const std::uint32_t doe = z - era * 146097;   // day of era [0:146096]
+        const std::uint32_t z = n + 303;             // days since 1 March of year 0
+        const std::uint32_t era = z / 146097;        // [3:14700]
+        const std::uint32_t doe = z - era * 146097;  // day of era [0:146096]
         const std::uint32_t yoe =
             (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // year of era [0:399]
         setFromShiftedYear(era * 400 + yoe, doe - (365 * yoe + yoe / 4 - yoe / 100));

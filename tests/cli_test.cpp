@@ -1,0 +1,158 @@
+// The real program, run as a user runs it, in a scratch directory: exit
+// status, console text, and which files it creates or changes.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "program.h"
+#include "test_support.h"
+
+namespace kronvar {
+namespace {
+
+using kronvar::testing::fixture;
+using kronvar::testing::readFile;
+using kronvar::testing::TempDir;
+
+const std::string banner = "\nKRONVAR 1.3 - date and time variables for command scripts\n";
+const std::string createError = "ERROR: UNABLE TO CREATE FILE\n";
+
+kronvar::testing::ProgramResult kronvarIn(const TempDir& dir, const std::vector<std::string>& args,
+                                          std::vector<std::string> environment = {}) {
+    return kronvar::testing::runProgram(KRONVAR_PROGRAM, args, dir.path().string(), std::move(environment));
+}
+
+// The SET lines of a script as name -> value, after checking its frame.
+std::map<std::string, std::string> variables(const std::string& script) {
+    std::map<std::string, std::string> values;
+    EXPECT_EQ(script.rfind("@ECHO OFF\r\n", 0), 0u) << script;
+    std::size_t at = script.find("\r\n") + 2;
+    while (at < script.size()) {
+        const std::size_t end = script.find("\r\n", at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "unterminated last line";
+            break;
+        }
+        const std::string line = script.substr(at, end - at);
+        EXPECT_EQ(line.rfind("SET KV", 0), 0u) << line;
+        const std::size_t equals = line.find('=');
+        values[line.substr(4, equals - 4)] = line.substr(equals + 1);
+        at = end + 2;
+    }
+    return values;
+}
+
+std::string formatted(const char* format, const std::tm& t) {
+    char text[64];
+    return {text, std::strftime(text, sizeof text, format, &t)};
+}
+
+// What the variables of -A -P must hold at instant `t` (UTC).
+std::map<std::string, std::string> expectedAt(std::time_t t) {
+    std::tm u{};
+    gmtime_r(&t, &u);
+    const int doy = u.tm_yday + 1;
+    char fido[16];
+    std::snprintf(fido, sizeof fido, "%03d", doy);
+    return {{"KVDATE", formatted("%m/%d/%y", u)},
+            {"KVMONTHL", formatted("%B", u)},
+            {"KVMONTHS", formatted("%b", u)},
+            {"KVDAYL", formatted("%A", u)},
+            {"KVDAYS", formatted("%a", u)},
+            {"KVDOW", std::to_string(u.tm_wday == 0 ? 7 : u.tm_wday)},
+            {"KVDOY", std::to_string(doy)},
+            {"KVFFDOY", fido},
+            {"KVFDOY", fido + 1},
+            {"KVDAY", std::to_string(u.tm_mday)},
+            {"KVMONTH", std::to_string(u.tm_mon + 1)},
+            {"KVYEAR", std::to_string(u.tm_year + 1900)},
+            {"KVHOUR", formatted("%I", u)},
+            {"KVMINUTE", formatted("%M", u)},
+            {"KVSECONDS", formatted("%S", u)},
+            {"KVAMPM", formatted("%p", u)}};
+}
+
+// Runs -A -P and checks every variable against the clock read just before
+// and just after the run.
+void expectVariablesOfTheRun(const std::vector<std::string>& environment) {
+    const TempDir dir;
+    const std::time_t before = std::time(nullptr);
+    const auto result = kronvarIn(dir, {"-A", "-P", "-Q"}, environment);
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, banner);
+    const std::string script = readFile(dir.file("KRONENV.CMD"));
+    const auto actual = variables(script);
+    bool matched = false;
+    for (std::time_t t = before; t <= after + 1 && !matched; ++t) matched = actual == expectedAt(t);
+    EXPECT_TRUE(matched) << script;
+}
+
+TEST(Program, AllVariablesHoldTheTimeOfTheRun) { expectVariablesOfTheRun({}); }
+
+TEST(Program, TheUsersLocaleDoesNotChangeTheValues) {
+    const bool installed = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    std::setlocale(LC_ALL, "C");
+    if (!installed) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed here";
+    expectVariablesOfTheRun({"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8", "LC_TIME=de_DE.UTF-8"});
+}
+
+TEST(Program, ConsoleStatusAndFiles) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string console;
+        std::string files;  // the directory listing afterwards, besides "sub/"
+    };
+    const std::string report = fixture("report-defaults.txt");
+    std::string withFormat3 = report;
+    withFormat3.replace(withFormat3.find("Date Format : 0"), 15, "Date Format : 3");
+    const Row rows[] = {
+        {"no arguments", {}, 0, fixture("usage.txt"), ""},
+        {"help last", {"-A", "x.cmd", "-?"}, 0, fixture("usage.txt"), ""},
+        {"quiet", {"-Q"}, 0, banner, "KRONENV.CMD\n"},
+        {"default name with report", {"-F3"}, 0, banner + withFormat3, "KRONENV.CMD\n"},
+        {"two file names", {"one.cmd", "two.cmd", "-q"}, 0, banner, "one.cmd\n"},
+        {"missing directory", {"-Q", "nowhere/x.cmd"}, 99, banner + createError + "<nowhere/x.cmd>\n\n", ""},
+        {"directory as path", {"-Q", "sub"}, 99, banner + createError + "<sub>\n\n", ""},
+        {"empty argument", {""}, 99, banner + report + createError + "<>\n\n", ""},
+        {"control separator", {"-Q", "-\x1A"}, 99, banner + "ERROR: INVALID SEPARATOR CHARACTER\n\n", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const TempDir dir;
+        std::filesystem::create_directory(dir.path() / "sub");
+        const auto result = kronvarIn(dir, row.args);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(result.output, row.console);
+        EXPECT_EQ(dir.listing(), row.files + "sub\n");
+    }
+}
+
+TEST(Program, AFullDeviceEndsWith99) {
+    const TempDir dir;
+    std::string up;
+    for (const auto& part : dir.path().relative_path()) up += (void(part), "../");
+    const auto result = kronvarIn(dir, {"-A", "-Q", up + "dev/full"});
+    EXPECT_EQ(result.status, 99);
+    EXPECT_EQ(result.output, banner + createError + "<" + up + "dev/full>\n\n");
+    EXPECT_EQ(dir.listing(), "");
+}
+
+TEST(Program, AnExistingLongerScriptIsOverwrittenFromTheStart) {
+    const TempDir dir;
+    kronvar::testing::writeFile(dir.file("KRONENV.CMD"), std::string(5000, 'x'));
+    ASSERT_EQ(kronvarIn(dir, {"-Q"}).status, 0);
+    const std::string script = readFile(dir.file("KRONENV.CMD"));
+    EXPECT_LT(script.size(), 100u);
+    EXPECT_EQ(variables(script).size(), 4u);
+}
+
+}  // namespace
+}  // namespace kronvar

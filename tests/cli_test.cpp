@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program.h"
@@ -152,6 +153,99 @@ TEST(Program, AnExistingLongerScriptIsOverwrittenFromTheStart) {
     const std::string script = readFile(dir.file("KRONENV.CMD"));
     EXPECT_LT(script.size(), 100u);
     EXPECT_EQ(variables(script).size(), 4u);
+}
+
+}  // namespace
+}  // namespace kronvar
+
+namespace kronvar {
+namespace {
+
+bool isOptionLetter(unsigned char c) {
+    return std::string_view("?HhAaBbDdFfLlMmOoPpQqSsTtWwYy").find(static_cast<char>(c)) !=
+           std::string_view::npos;
+}
+
+std::string escaped(char c) {
+    if (std::string_view("&|<>^").find(c) != std::string_view::npos) return std::string{'^', c};
+    if (c == '%') return "%%";
+    return std::string{c};
+}
+
+TEST(HostileInput, EveryByteAsSeparator) {
+    for (int value = 1; value <= 0xFF; ++value) {
+        const auto c = static_cast<unsigned char>(value);
+        if (isOptionLetter(c)) continue;
+        SCOPED_TRACE(value);
+        const TempDir dir;
+        const auto result = kronvarIn(dir, {"-Q", std::string{'-', static_cast<char>(c)}});
+        if (c < 0x20 || c == 0x7F) {
+            EXPECT_EQ(result.status, 99);
+            EXPECT_EQ(result.output, banner + "ERROR: INVALID SEPARATOR CHARACTER\n\n");
+            EXPECT_EQ(dir.listing(), "");
+            continue;
+        }
+        ASSERT_EQ(result.status, 0);
+        const std::string script = readFile(dir.file("KRONENV.CMD"));
+        auto values = variables(script);
+        const auto twoDigits = [](const std::string& n) { return n.size() == 1 ? "0" + n : n; };
+        // A '%' pairs with the '%' of the conversion after it: "%m%%d%%y".
+        const std::string expected = c == '%'
+                                         ? twoDigits(values["KVMONTH"]) + "%%d%%y"
+                                         : twoDigits(values["KVMONTH"]) + escaped(static_cast<char>(c)) +
+                                               twoDigits(values["KVDAY"]) + escaped(static_cast<char>(c)) +
+                                               values["KVYEAR"].substr(2);
+        EXPECT_EQ(values["KVDATE"], expected);
+        EXPECT_EQ(dir.listing(), "KRONENV.CMD\n");
+    }
+}
+
+TEST(HostileInput, EveryByteAsAOneCharacterArgument) {
+    for (int value = 1; value <= 0xFF; ++value) {
+        const std::string arg(1, static_cast<char>(value));
+        SCOPED_TRACE(value);
+        const TempDir dir;
+        const auto result = kronvarIn(dir, {"-Q", arg});
+        if (arg == "-" || arg == "/") {  // ignored, so the default name is used
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(dir.listing(), "KRONENV.CMD\n");
+        } else if (arg == ".") {  // the directory itself
+            EXPECT_EQ(result.status, 99);
+            EXPECT_EQ(result.output, banner + createError + "<.>\n\n");
+            EXPECT_EQ(dir.listing(), "");
+        } else {
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(dir.listing(), arg + "\n");
+        }
+    }
+}
+
+TEST(HostileInput, LongAndManyArguments) {
+    const TempDir dir;
+    const std::string longPath(100000, 'p');
+    auto result = kronvarIn(dir, {"-Q", longPath});
+    EXPECT_EQ(result.status, 99);
+    EXPECT_EQ(result.output, banner + createError + "<" + longPath + ">\n\n");
+
+    std::vector<std::string> many(5000, "-A");
+    many.push_back("many.cmd");
+    many.push_back("-Q");
+    result = kronvarIn(dir, many);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(variables(readFile(dir.file("many.cmd"))).size(), 15u) << "all but KVAMPM";
+
+    std::vector<std::string> helpLast(1000, "-TS");
+    helpLast.push_back("late.cmd");
+    helpLast.push_back("/?");
+    result = kronvarIn(dir, helpLast);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, fixture("usage.txt"));
+
+    std::vector<std::string> longOptions{"-F" + std::string(100000, '7'), "-T" + std::string(100000, 's'),
+                                         "-" + std::string(100000, '.'), "-Q", "opts.cmd"};
+    result = kronvarIn(dir, longOptions);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir.listing(), "many.cmd\nopts.cmd\n");
 }
 
 }  // namespace

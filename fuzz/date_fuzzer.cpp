@@ -1,0 +1,175 @@
+// Date under a stream of operations with arbitrary 32-bit arguments. Each
+// record of the input is an operation byte and three 32-bit arguments
+// (little-endian, missing bytes read as 0), applied to two dates a and b.
+// Checks that the fields are the calendar date of the day number after
+// every operation that goes through one, within years 1 to 9999, and that
+// every construction from fields has the step-by-step model's day number.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "kronvar/date.h"
+#include "literal_date.h"
+
+namespace {
+
+using kronvar::Date;
+
+[[noreturn]] void fail(const char* what, const Date& d) {
+    std::fprintf(stderr, "invariant broken: %s: month %d day %d year %d day number %d\n", what, d.month,
+                 static_cast<int>(d.day), static_cast<int>(d.year), static_cast<int>(d.dayNumber));
+    std::abort();
+}
+
+constexpr std::int32_t lastDayOf9999 = 3652061;
+
+// After an operation that went through the day number.
+void checkFromDayNumber(const Date& d) {
+    if (d.dayOfWeek() < 1 || d.dayOfWeek() > 7) fail("weekday", d);
+    if (d.dayNumber < 1 || d.dayNumber > lastDayOf9999) return;
+    const kronvar::literal::Fields model = kronvar::literal::fields(d.dayNumber);
+    if (d.month != model.month || d.day != model.day || d.year != model.year)
+        fail("fields of the day number", d);
+    if (!d.isValid()) fail("a real day is not valid", d);
+}
+
+// After an operation that stored fields and computed the day number.
+void checkFromFields(const Date& d) {
+    if (d.dayNumber != kronvar::literal::dayNumber(d.month, d.day, d.year))
+        fail("day number of the fields", d);
+    if (d.year >= 1 && d.year <= 9999) {
+        const Date back(d.dayNumber);
+        const bool roundTrips = back.month == d.month && back.day == d.day && back.year == d.year;
+        if (d.isValid() != roundTrips) fail("isValid and the round trip disagree", d);
+    }
+}
+
+class Reader {
+public:
+    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool done() const { return at_ >= size_; }
+    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+    std::int32_t int32() {
+        std::uint32_t v = 0;
+        for (int shift = 0; shift < 32; shift += 8) v |= std::uint32_t{byte()} << shift;
+        return static_cast<std::int32_t>(v);
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Reader in(data, size);
+    Date a, b;
+    while (!in.done()) {
+        const std::uint8_t op = in.byte();
+        const std::int32_t x = in.int32(), y = in.int32(), z = in.int32();
+        const auto month = static_cast<Date::Month>(x);
+        switch (op % 16) {
+        case 0:
+            a = Date(month, y, z);
+            checkFromFields(a);
+            break;
+        case 1:
+            a = Date(x, y);
+            checkFromDayNumber(a);
+            break;
+        case 2:
+            a = Date(x);
+            checkFromDayNumber(a);
+            break;
+        case 3: {
+            std::tm t{};
+            t.tm_mon = x;
+            t.tm_mday = y;
+            t.tm_year = z;
+            a = Date(t);
+            checkFromFields(a);
+            break;
+        }
+        case 4:
+            b = a.set(month, y, z);
+            checkFromFields(a);
+            break;
+        case 5:
+            a += x;
+            checkFromDayNumber(a);
+            break;
+        case 6:
+            a -= x;
+            checkFromDayNumber(a);
+            break;
+        case 7:
+            switch (x & 3) {
+            case 0: b = a++; break;
+            case 1: b = ++a; break;
+            case 2: b = a--; break;
+            default: b = --a; break;
+            }
+            checkFromDayNumber(a);
+            break;
+        case 8:
+            b = a + x;
+            checkFromDayNumber(b);
+            break;
+        case 9:
+            b = a - x;
+            checkFromDayNumber(b);
+            break;
+        case 10:
+            b = a.addWeeks(x);
+            checkFromDayNumber(b);
+            break;
+        case 11:
+            b = a.addMonths(x);
+            checkFromFields(b);
+            break;
+        case 12:
+            b = a.addYears(x);
+            checkFromDayNumber(b);
+            break;
+        case 13: {
+            const Date easter = Date::easter(x);
+            checkFromFields(easter);
+            // The window's ends are built from fields and stepped by days;
+            // only in the calendar's own years do both views agree.
+            const Date start = Date::dstStart(y), end = Date::dstEnd(y);
+            if (y >= 1 && y <= 9999) {
+                checkFromDayNumber(start);
+                checkFromDayNumber(end);
+            }
+            if (start.dayOfWeek() != 7 || end.dayOfWeek() != 7) fail("window not bounded by Sundays", start);
+            (void)a.inDaylightSaving();
+            break;
+        }
+        case 14: {
+            (void)(a - b);
+            (void)(a < b), (void)(a == b), (void)(a >= b);
+            (void)a.wholeYearsSince(b);
+            (void)a.weekOfYear();
+            (void)a.weekOfMonth();
+            (void)a.weeksInYear();
+            (void)a.dayOfYear();
+            (void)a.daysInMonth();
+            (void)a.daysInYear();
+            if (a.moonPhase() > 7) fail("moon phase", a);
+            (void)a.component(static_cast<std::uint32_t>(x));
+            const std::int32_t length = Date::daysInMonth(month, y);
+            if (length < 0 || length > 31) fail("month length", a);
+            (void)Date::isValid(month, y, z);
+            (void)Date::isLeapYear(z);
+            break;
+        }
+        default: std::swap(a, b); break;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,144 @@
+// The whole run in process: the input, split on NUL bytes, is the argument
+// vector; the instant is fixed and the working directory a scratch one.
+// Checks the exit status, the console lines, the form of the script and that
+// the same input gives the same bytes again.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "front/run.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
+    std::fprintf(stderr, "invariant broken: %s\n%.*s\n", what, static_cast<int>(detail.size()),
+                 detail.data());
+    std::abort();
+}
+
+// Every run starts in the same empty directory, made once per process.
+const std::filesystem::path& scratch() {
+    static const std::filesystem::path dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kronvar-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch directory");
+        std::filesystem::current_path(pattern);
+        return std::filesystem::path(pattern);
+    }();
+    return dir;
+}
+
+void emptyScratch() {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch())) {
+        std::filesystem::remove_all(entry.path());
+    }
+}
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// "@ECHO OFF" and then only "SET KV<NAME>=<value>" lines, each ended by
+// CR LF, with every special character of the command processor escaped.
+void checkScript(const std::string& script) {
+    if (script.rfind("@ECHO OFF\r\n", 0) != 0) fail("first line", script);
+    std::size_t at = 11;
+    while (at < script.size()) {
+        const std::size_t end = script.find("\r\n", at);
+        if (end == std::string::npos) fail("unterminated line", script);
+        const std::string_view line(script.data() + at, end - at);
+        if (line.rfind("SET KV", 0) != 0) fail("not a SET KV line", line);
+        std::size_t i = 6;
+        while (i < line.size() && line[i] >= 'A' && line[i] <= 'Z') ++i;
+        if (i == 6 || i == line.size() || line[i] != '=') fail("variable name", line);
+        for (++i; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (isControl(c)) fail("control character in a value", line);
+            if (c == '&' || c == '|' || c == '<' || c == '>') fail("unescaped special character", line);
+            const std::string_view escapes = c == '^' ? "&|<>^" : c == '%' ? "%" : "";
+            if (!escapes.empty()) {
+                if (i + 1 == line.size() || escapes.find(line[i + 1]) == std::string_view::npos) {
+                    fail("lone ^ or %", line);
+                }
+                ++i;  // the escaped character
+            }
+        }
+        at = end + 2;
+    }
+}
+
+struct Outcome {
+    int status;
+    std::string console;
+    std::optional<std::string> script;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome runOnce(const std::vector<std::string>& args) {
+    emptyScratch();
+    std::vector<const char*> argv{"kronvar"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::tm now{};
+    now.tm_year = 100;
+    now.tm_mon = 1;
+    now.tm_mday = 29;
+    now.tm_hour = 13;
+    now.tm_min = 5;
+    now.tm_sec = 9;
+    now.tm_wday = 2;
+    now.tm_yday = 59;
+    std::ostringstream console;
+    const int status = kronvar::run(static_cast<int>(argv.size()), argv.data(), console,
+                                    [&] { return std::optional<std::tm>(now); });
+
+    // The script, if any, is the only file in the directory or below it.
+    std::optional<std::string> script;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch())) {
+        if (!entry.is_regular_file()) continue;
+        if (script) fail("more than one file written");
+        std::ifstream in(entry.path(), std::ios::binary);
+        script.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return {status, console.str(), script};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The arguments after the program name; an empty input has none.
+    std::vector<std::string> args(size == 0 ? 0 : 1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            args.emplace_back();
+        } else {
+            args.back() += static_cast<char>(data[i]);
+        }
+    }
+    // A path that climbs out of the scratch directory would let the fuzzer
+    // write anywhere; such inputs are not run.
+    for (const std::string& a : args) {
+        const bool option = !a.empty() && (a[0] == '-' || a[0] == '/');
+        if (!option && a.find("..") != std::string::npos) return -1;
+    }
+
+    const Outcome first = runOnce(args);
+    if (first.status != 0 && first.status != 99) fail("exit status");
+    if (!first.console.empty() && first.console.back() != '\n')
+        fail("console ends inside a line", first.console);
+    if (first.script) {
+        // Nothing here can fail after the file is open, so a failed run has
+        // created no file at all.
+        if (first.status == 99) fail("a failed run left a file", *first.script);
+        checkScript(*first.script);
+    }
+    if (!(runOnce(args) == first)) fail("the same input gave other bytes", first.console);
+    return 0;
+}

@@ -126,7 +126,9 @@ public:
     // Every fourth year before 1582 (100 and 1500 included); from 1582 on also
     // not the centuries, except every fourth (1600 and 2000 are, 1900 is not).
     static constexpr bool isLeapYear(std::int32_t y) noexcept {
-        return y % 4 == 0 && (y < reformYear || y % 100 != 0 || y % 400 == 0);
+        // Bitwise rather than short-circuit: no branch to mispredict.
+        const int julian = y < reformYear, notCentury = y % 100 != 0, fourthCentury = y % 400 == 0;
+        return (y % 4 == 0) & (julian | notCentury | fourthCentury);
     }
     constexpr bool isLeapYear() const noexcept { return isLeapYear(year); }
 
@@ -239,6 +241,11 @@ public:
     }
 
 private:
+    // Days before the 1st of month m in a common year, by m - 1; a month
+    // above 12 counts the whole year, one below 1 nothing.
+    static constexpr std::array<std::int32_t, 13> daysBeforeMonth{0,   31,  59,  90,  120, 151, 181,
+                                                                  212, 243, 273, 304, 334, 365};
+
     // Wraps a wide intermediate into 32 bits (modulo 2^32, as C++20 defines).
     static constexpr std::int32_t narrow(std::int64_t v) noexcept { return static_cast<std::int32_t>(v); }
 
@@ -247,10 +254,9 @@ private:
     // For every year from 1501 to 1600 the two forms agree, which is why the
     // switch can sit at 1584 and the +12 lines them up. Exact for |y| < 2^40.
     static constexpr std::int64_t daysBeforeYear(std::int64_t y) noexcept {
-        const std::int64_t a = y - 1;                            // whole years before y
-        std::int64_t count = 365 * a + a / 4;                    // Julian count
-        if (a > reformYear) count += -(a / 100) + a / 400 + 12;  // Gregorian count
-        return count;
+        const std::int64_t a = y - 1;                                 // whole years before y
+        const std::int64_t gregorian = a > reformYear ? -1 : 0;       // all bits, or none
+        return 365 * a + a / 4 + (gregorian & (a / 400 - a / 100 + 12));  // Julian count, corrected
     }
     // Takes the ten dropped days out of every count past 4 October 1582.
     static constexpr std::int64_t shiftPastReform(std::int64_t count) noexcept {
@@ -264,12 +270,8 @@ private:
     // The day number of the fields; October 1582 counts all 31 of its days
     // here, and the shift takes out the ten that were dropped.
     constexpr std::int32_t computeDayNumber() const noexcept {
-        // Days before the 1st of month m in a common year; months above 12
-        // count the whole year, months below 1 nothing.
-        constexpr std::array<std::int32_t, 13> daysBeforeMonth{0,   31,  59,  90,  120, 151, 181,
-                                                               212, 243, 273, 304, 334, 365};
         const std::int32_t m = month < 1 ? 1 : (month > 13 ? 13 : month);  // [1:13]
-        const std::int32_t leapDay = m > 2 && isLeapYear(year) ? 1 : 0;
+        const std::int32_t leapDay = static_cast<int>(m > 2) & static_cast<int>(isLeapYear(year));
         const std::int64_t count =
             daysBeforeYear(year) + daysBeforeMonth[static_cast<std::size_t>(m - 1)] + leapDay + day;
         return narrow(shiftPastReform(count));
@@ -287,32 +289,38 @@ private:
         }
     }
 
-    // The two calendars below shift the year to begin on 1 March, so that the
-    // leap day is the last day of the shifted year and the month lengths from
-    // March on repeat in a five-month pattern of 153 days.
-    constexpr void setFromShiftedYear(std::uint32_t y, std::uint32_t dayOfShiftedYear) noexcept {
-        const std::uint32_t mp = (5 * dayOfShiftedYear + 2) / 153;                   // [0:11], 0 = March
-        day = static_cast<std::int32_t>(dayOfShiftedYear - (153 * mp + 2) / 5 + 1);  // [1:31]
-        month = static_cast<Month>(mp < 10 ? mp + 3 : mp - 9);                       // [1:12]
-        year = static_cast<std::int32_t>(y + (month <= 2 ? 1 : 0));
+    // The two calendars below count years from 1 March, so that the leap
+    // day is the last day of the year. The divisions by 4 and the quarter
+    // day of 4·z + 3 turn the mean year (365.25 or 365.2425 days) into
+    // whole years and a remainder, as in Neri and Schneider, "Euclidean
+    // affine functions and their application to calendar algorithms" (2022).
+
+    // Month and day of day `r` [0:365] of a year that begins on 1 March, and
+    // the year, which goes up by one for January and February.
+    constexpr void setFromMarchYear(std::uint32_t marchYear, std::uint32_t r) noexcept {
+        const std::uint32_t n = 2141 * r + 197913;  // 2141 / 65536 ~ 5 / 153: months of 30.6 days
+        const std::uint32_t m = n >> 16;             // [3:14], 13 and 14 for January and February
+        const bool early = r >= 306;                 // January or February
+        day = static_cast<std::int32_t>((n & 0xFFFF) / 2141 + 1);  // [1:31]
+        month = static_cast<Month>(early ? m - 12 : m);
+        year = static_cast<std::int32_t>(marchYear + (early ? 1 : 0));
     }
-    // 1 <= n <= lastJulianDay: four-year cycles of 1461 days.
+    // 1 <= n <= lastJulianDay.
     constexpr void setFieldsJulian(std::uint32_t n) noexcept {
-        const std::uint32_t z = n + 305;                     // days since 1 March of year 0
-        const std::uint32_t cycle = z / 1461;                // [0:395]
-        const std::uint32_t doc = z - cycle * 1461;          // day of cycle [0:1460]
-        const std::uint32_t yoc = (doc - doc / 1460) / 365;  // year of cycle [0:3]
-        setFromShiftedYear(cycle * 4 + yoc, doc - 365 * yoc);
+        const std::uint32_t z = 4 * (n + 305) + 3;  // quarter days since 1 March of year 0, +3
+        setFromMarchYear(z / 1461, z % 1461 / 4);   // 1461 = days of four years
     }
-    // lastJulianDay < n < 2^31: n - 2 is the day count of the proleptic
-    // Gregorian calendar (1 January of year 1 is 1), in 400-year eras.
+    // lastJulianDay < n < 2^31: n - 2 counts days of the proleptic Gregorian
+    // calendar from 1 January of year 1.
     constexpr void setFieldsGregorian(std::uint32_t n) noexcept {
-        const std::uint32_t z = n + 303;             // days since 1 March of year 0
-        const std::uint32_t era = z / 146097;        // [3:14700]
-        const std::uint32_t doe = z - era * 146097;  // day of era [0:146096]
-        const std::uint32_t yoe =
-            (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // year of era [0:399]
-        setFromShiftedYear(era * 400 + yoe, doe - (365 * yoe + yoe / 4 - yoe / 100));
+        const std::uint64_t z = 4 * (std::uint64_t{n} + 303) + 3;  // as for Julian days
+        const auto century = static_cast<std::uint32_t>(z / 146097);        // [3:14700]
+        const auto dayOfCentury = static_cast<std::uint32_t>(z % 146097 / 4);  // [0:36524]
+        // 2939745 / 2^32 ~ 4 / 1461: year of the century above, day of the year below.
+        const std::uint64_t u = std::uint64_t{2939745} * (4 * dayOfCentury + 3);
+        const auto yearOfCentury = static_cast<std::uint32_t>(u >> 32);                 // [0:99]
+        const auto dayOfYear = static_cast<std::uint32_t>(u & 0xFFFFFFFF) / 2939745 / 4;  // [0:365]
+        setFromMarchYear(100 * century + yearOfCentury, dayOfYear);
     }
     void setFieldsBelowDayOne(std::int32_t n) noexcept;
 };

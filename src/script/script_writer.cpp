@@ -30,19 +30,33 @@ void ScriptWriter::writeScript(const Settings& s, const std::tm& now) {
 }
 
 void ScriptWriter::writeSetLine(std::string_view name, std::string_view value) {
-    file_ << "SET " << name << '=';
-    for (const char c : value) {
-        switch (c) {
-        case '&':
-        case '|':
-        case '<':
-        case '>':
-        case '^': file_ << '^' << c; break;
-        case '%': file_ << "%%"; break;
-        default: file_ << c; break;
+    // Gathered in a buffer and handed to the stream a line at a time (a
+    // value of any length passes in more than one piece). The stream is not
+    // flushed per line: the whole script reaches the file in one write when
+    // it is closed, and close() reports whether it did.
+    std::array<char, 256> buffer;
+    std::size_t used = 0;
+    const auto put = [&](char c) {
+        if (used == buffer.size()) {
+            file_.write(buffer.data(), static_cast<std::streamsize>(used));
+            used = 0;
         }
+        buffer[used++] = c;
+    };
+    for (const char c : std::string_view("SET ")) put(c);
+    for (const char c : name) put(c);
+    put('=');
+    for (const char c : value) {
+        if (c == '%') {
+            put('%');
+        } else if (std::string_view("&|<>^").find(c) != std::string_view::npos) {
+            put('^');
+        }
+        put(c);
     }
-    file_ << "\r\n" << std::flush;
+    put('\r');
+    put('\n');
+    file_.write(buffer.data(), static_cast<std::streamsize>(used));
 }
 
 bool ScriptWriter::close() {
@@ -50,7 +64,7 @@ bool ScriptWriter::close() {
     return !file_.fail() && !file_.bad();
 }
 
-void ScriptWriter::writeLine(std::string_view text) { file_ << text << "\r\n" << std::flush; }
+void ScriptWriter::writeLine(std::string_view text) { file_ << text << "\r\n"; }
 
 void ScriptWriter::writeTimeLine(std::string_view name, const char* format, const std::tm& now) {
     // The program never calls setlocale, so strftime formats in the "C"

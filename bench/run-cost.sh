@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The cost of one whole run of `kronvar -A -Q` beside GNU `date +%m/%d/%y`,
+# measured in the same run: user-space instructions under callgrind (which
+# is deterministic) and, where hyperfine is installed, the median wall time.
+# Fails only when the instruction ratio leaves its wide margin.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+goal=0.5    # kronvar's instructions over date's
+limit=0.75  # what fails the script: the goal with room for other libc builds
+
+cmake --workflow --preset release >/dev/null
+program="$PWD/build/release/kronvar"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+
+# Both commands get the same small environment. date loads the locale that
+# LANG names and kronvar never does, so both a UTF-8 locale (the usual
+# default, and the one the ratio is judged by) and plain C are shown.
+run() { env -i PATH=/usr/bin:/bin LANG="$locale" "$@"; }
+instructions() {
+    run valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+        sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+
+for locale in C.UTF-8 C; do
+    ours=$(instructions "$program" -A -Q)
+    theirs=$(instructions date +%m/%d/%y)
+    this=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
+    printf 'instructions  LANG=%-8s kronvar -A -Q %7d   date +%%m/%%d/%%y %7d   ratio %s\n' \
+        "$locale" "$ours" "$theirs" "$this"
+    ratio=${ratio:-$this}
+done
+echo "              goal: ratio at most $goal with LANG=C.UTF-8; fails above $limit"
+
+if command -v hyperfine >/dev/null; then
+    locale=C.UTF-8
+    run hyperfine -N --warmup 50 --runs 500 --export-json times.json \
+        "$program -A -Q" 'date +%m/%d/%y' >/dev/null 2>&1
+    python3 - times.json <<'PY' 2>/dev/null || awk 'BEGIN { print "wall time     (python3 is needed to read the medians)" }'
+import json, sys
+ours, theirs = (r["median"] * 1e6 for r in json.load(open(sys.argv[1]))["results"])
+print(f"wall time     LANG=C.UTF-8 kronvar -A -Q {ours:5.0f} us   date +%m/%d/%y {theirs:5.0f} us   ratio {ours / theirs:.2f} (medians of 500 runs, not gated)")
+PY
+fi
+
+awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r <= l) }' || { echo "instruction ratio $ratio is above $limit"; exit 1; }

@@ -36,13 +36,12 @@ echo "              goal: ratio at most $goal with LANG=C.UTF-8; fails above $li
 
 if command -v hyperfine >/dev/null; then
     locale=C.UTF-8
-    run hyperfine -N --warmup 50 --runs 500 --export-json times.json \
+    run hyperfine -N --warmup 50 --runs 500 --export-csv times.csv \
         "$program -A -Q" 'date +%m/%d/%y' >/dev/null 2>&1
-    python3 - times.json <<'PY' 2>/dev/null || awk 'BEGIN { print "wall time     (python3 is needed to read the medians)" }'
-import json, sys
-ours, theirs = (r["median"] * 1e6 for r in json.load(open(sys.argv[1]))["results"])
-print(f"wall time     LANG=C.UTF-8 kronvar -A -Q {ours:5.0f} us   date +%m/%d/%y {theirs:5.0f} us   ratio {ours / theirs:.2f} (medians of 500 runs, not gated)")
-PY
+    # Columns: command, mean, stddev, median, ... in seconds; one row each.
+    awk -F, 'NR == 2 { ours = $4 } NR == 3 { theirs = $4 }
+        END { printf "wall time     LANG=C.UTF-8 kronvar -A -Q %5.0f us   date +%%m/%%d/%%y %5.0f us   ratio %.2f (medians of 500 runs, not gated)\n",
+                     ours * 1e6, theirs * 1e6, ours / theirs }' times.csv
 fi
 
 awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r <= l) }' || { echo "instruction ratio $ratio is above $limit"; exit 1; }

@@ -3,11 +3,13 @@
 # project can `find_package(kronvar)` and link `kronvar::calendar`.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS kronvar RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
 if(WIN32)
+    # Windows: kronvar.exe and the README side by side, nothing else.
+    install(TARGETS kronvar RUNTIME DESTINATION . COMPONENT program)
     install(FILES README.md DESTINATION . COMPONENT program)
     return()
 endif()
+install(TARGETS kronvar RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
 install(FILES man/kronvar.1 DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT program)
 
 set(kronvar_cmake_dir "${CMAKE_INSTALL_LIBDIR}/cmake/kronvar")

@@ -32,7 +32,7 @@ void none(Settings&) {}
 
 TEST(Options, ArgumentScan) {
     const ScanRow rows[] = {
-        {{"out.cmd"}, true, [](Settings& s) { s.outputPath = "out.cmd"; }},
+        {{"out.cmd"}, true, [](Settings& s) { s.outputPath.emplace("out.cmd"); }},
         {{"-A"},
          true,
          [](Settings& s) {
@@ -82,8 +82,8 @@ TEST(Options, ArgumentScan) {
         {{"-F99999999999999999999"}, true, none},
         {{"-F7", "-F"}, true, [](Settings& s) { s.dateFormat = 7; }},
         {{"-F7", "-F3"}, true, [](Settings& s) { s.dateFormat = 3; }},
-        {{"-F", "5"}, true, [](Settings& s) { s.outputPath = "5"; }},
-        {{"a.cmd", "-F", "5"}, true, [](Settings& s) { s.outputPath = "a.cmd"; }},
+        {{"-F", "5"}, true, [](Settings& s) { s.outputPath.emplace("5"); }},
+        {{"a.cmd", "-F", "5"}, true, [](Settings& s) { s.outputPath.emplace("a.cmd"); }},
         {{"--"}, true, [](Settings& s) { s.separator = '-'; }},
         {{"-."}, true, [](Settings& s) { s.separator = '.'; }},
         {{"//"}, true, none},
@@ -94,8 +94,8 @@ TEST(Options, ArgumentScan) {
         {{"-"}, true, none},
         {{"/"}, true, none},
         {{"/tmp/out.cmd"}, true, [](Settings& s) { s.timeOfDay = true; }},  // "/" makes it an option
-        {{""}, true, [](Settings& s) { s.outputPath = ""; }},
-        {{"first", "second"}, true, [](Settings& s) { s.outputPath = "first"; }},
+        {{""}, true, [](Settings& s) { s.outputPath.emplace(""); }},
+        {{"first", "second"}, true, [](Settings& s) { s.outputPath.emplace("first"); }},
         {{"-?"}, false, none},
         {{"/?"}, false, none},
         {{"-H"}, false, none},
@@ -106,7 +106,7 @@ TEST(Options, ArgumentScan) {
              // Only what came before the help option was applied.
              s.longNames = s.shortNames = s.monthNames = s.dayNames = s.weekdayNumber = true;
              s.dayOfYearNumber = s.fidoDayOfYear = s.timeOfDay = s.seconds = true;
-             s.outputPath = "x.cmd";
+             s.outputPath.emplace("x.cmd");
          }},
     };
     for (const ScanRow& row : rows) {

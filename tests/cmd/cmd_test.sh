@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Runs the scripts KRONVAR writes in a real command processor, Wine's cmd,
+# and checks that every variable holds exactly its value and that nothing
+# else ran. The values expected come from GNU date at the same instant.
+#
+# Usage: cmd_test.sh linux PROGRAM     the Linux program writes the scripts
+#        cmd_test.sh windows PROGRAM   kronvar.exe runs inside cmd itself
+# Exits with 77 (skipped) where Wine is not installed.
+set -euo pipefail
+mode=$1 program=$(realpath "$2")
+
+if ! command -v wine >/dev/null; then
+    echo "SKIPPED: wine is not installed, so no command processor can run the scripts"
+    exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TZ=UTC LC_ALL=C WINEDEBUG=-all
+if [ -z "${WINEPREFIX:-}" ]; then
+    export WINEPREFIX="$work/wine"
+fi
+
+# Each case: name, arguments, separator, layout and lines, split by $us.
+# lines: base (KVDATE KVDAY KVMONTH KVYEAR), all (-A), all12 (-A -P), long (-A -L)
+us=$'\x1f'
+cases=("all${us}-A${us}/${us}0${us}all" "all12${us}-A -P${us}/${us}0${us}all12" "long${us}-A -L${us}/${us}0${us}long")
+for layout in 0 1 2 3 4 5 6 7 8 9; do cases+=("layout$layout${us}-F$layout${us}/${us}$layout${us}base"); done
+# The separators go through the command line as single arguments: "-X".
+separators=('-' '.' '&' '|' '<' '>' '^' '%' ' ')
+for i in "${!separators[@]}"; do cases+=("sep$i${us}-F2${us}${separators[i]}${us}2${us}base"); done
+
+templates=("%m%c%d%c%y" "%m%c%d%c%Y" "%d%c%b%c%Y" "%d%c%B%c%Y" "%a %d%c%b%c%Y"
+           "%a %d%c%B%c%Y" "%A %d%c%B%c%Y" "%b %d, %Y" "%B %d, %Y" "%A %B %d, %Y")
+
+# The variables one case must hold at epoch second $1, as sorted NAME=value lines.
+expected() {
+    local t=$1 separator=$2 layout=$3 lines=$4
+    local format=${templates[layout]}
+    format=${format//%c/"$separator"}  # quoted: a bare & would stand for the match
+    d() { date -u -d "@$t" "+$1"; }
+    {
+        echo "KVDATE=$(d "$format")"
+        echo "KVDAY=$(d %-d)"
+        echo "KVMONTH=$(d %-m)"
+        echo "KVYEAR=$(d %Y)"
+        if [ "$lines" != base ]; then
+            [ "$lines" = long ] || { echo "KVMONTHS=$(d %b)"; echo "KVDAYS=$(d %a)"; }
+            echo "KVMONTHL=$(d %B)"
+            echo "KVDAYL=$(d %A)"
+            echo "KVDOW=$(d %u)"
+            echo "KVDOY=$(d %-j)"
+            echo "KVFFDOY=$(d %j)"
+            echo "KVFDOY=$(d %j | cut -c2-)"
+            echo "KVMINUTE=$(d %M)"
+            echo "KVSECONDS=$(d %S)"
+            if [ "$lines" = all12 ]; then
+                echo "KVHOUR=$(d %I)"
+                echo "KVAMPM=$(d %p)"
+            else
+                echo "KVHOUR=$(d %H)"
+            fi
+        fi
+    } | LC_ALL=C sort
+}
+
+# A word as it must stand on a cmd command line to reach the program whole.
+cmdWord() {
+    local word=$1
+    case $word in
+        *' '*) printf '"%s"' "$word" ;;
+        *) word=${word//^/^^}; word=${word//&/^&}; word=${word//|/^|}
+           word=${word//</^<}; word=${word//>/^>}; printf '%s' "${word//%/%%}" ;;
+    esac
+}
+
+cd "$work"
+if [ "$mode" = windows ]; then cp "$program" kronvar.exe; fi
+driver=$'@ECHO OFF\r\n'
+declare -A before after
+for entry in "${cases[@]}"; do
+    IFS=$us read -r name args separator layout lines <<<"$entry"
+    mkdir "$name"
+    read -ra words <<<"$args"
+    if [ "$mode" = linux ]; then
+        before[$name]=$(date +%s)
+        (cd "$name" && "$program" -Q "${words[@]}" "-$separator" >/dev/null)
+        after[$name]=$(date +%s)
+    else
+        line="kronvar.exe -Q"
+        for w in "${words[@]}" "-$separator"; do line+=" $(cmdWord "$w")"; done
+        driver+="$line $name\\KRONENV.CMD >NUL"$'\r\n'
+    fi
+    driver+="ECHO ==$name"$'\r\n'"SETLOCAL"$'\r\n'"CALL $name\\KRONENV.CMD"$'\r\n'"SET KV"$'\r\n'"ENDLOCAL"$'\r\n'
+done
+printf '%s' "$driver" > driver.cmd
+
+wine cmd /c driver.cmd >/dev/null 2>&1 || true  # a first start may set up the prefix
+start=$(date +%s)
+wine cmd /c driver.cmd >out.raw 2>err.raw || { echo "cmd failed"; cat err.raw; exit 1; }
+finish=$(date +%s)
+tr -d '\r' <out.raw >out.txt
+grep -v -e '^wine: ' -e 'rundll32' err.raw >err.txt || true
+
+failed=0
+if [ -s err.txt ]; then
+    echo "the command processor reported errors:"; cat err.txt; failed=1
+fi
+for entry in "${cases[@]}"; do
+    IFS=$us read -r name args separator layout lines <<<"$entry"
+    actual=$(awk -v name="==$name" '$0 == name { on = 1; next } /^==/ { on = 0 } on' out.txt)
+    from=${before[$name]:-$start} to=${after[$name]:-$finish}
+    matched=0
+    for ((t = from; t <= to + 1; ++t)); do
+        if [ "$actual" = "$(expected "$t" "$separator" "$layout" "$lines")" ]; then matched=1; break; fi
+    done
+    if ((matched)); then
+        echo "ok   $name ($args -$separator)"
+    else
+        echo "FAIL $name ($args -$separator): the processor set"; printf '%s\n' "$actual" | sed 's/^/       /'
+        echo "     expected"; expected "$from" "$separator" "$layout" "$lines" | sed 's/^/       /'
+        failed=1
+    fi
+done
+# Nothing but the cases' own lines may reach the output.
+if grep -v -e '^==' -e '^KV[A-Z]*=' out.txt; then echo "unexpected output above"; failed=1; fi
+if ((failed)); then exit 1; fi
+echo "${#cases[@]} passed, 0 failed"

@@ -27,15 +27,30 @@ namespace {
     std::abort();
 }
 
-// Every run starts in the same empty directory, made once per process.
-const std::filesystem::path& scratch() {
-    static const std::filesystem::path dir = [] {
+// Every run starts in the same empty directory, made once per process and
+// removed when it ends.
+class Scratch {
+public:
+    Scratch() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kronvar-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch directory");
-        std::filesystem::current_path(pattern);
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
+        path_ = pattern;
+        std::filesystem::current_path(path_);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::current_path(path_.parent_path(), ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+const std::filesystem::path& scratch() {
+    static const Scratch dir;
+    return dir.path();
 }
 
 void emptyScratch() {

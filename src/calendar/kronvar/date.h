@@ -254,8 +254,8 @@ private:
     // For every year from 1501 to 1600 the two forms agree, which is why the
     // switch can sit at 1584 and the +12 lines them up. Exact for |y| < 2^40.
     static constexpr std::int64_t daysBeforeYear(std::int64_t y) noexcept {
-        const std::int64_t a = y - 1;                                 // whole years before y
-        const std::int64_t gregorian = a > reformYear ? -1 : 0;       // all bits, or none
+        const std::int64_t a = y - 1;                                     // whole years before y
+        const std::int64_t gregorian = a > reformYear ? -1 : 0;           // all bits, or none
         return 365 * a + a / 4 + (gregorian & (a / 400 - a / 100 + 12));  // Julian count, corrected
     }
     // Takes the ten dropped days out of every count past 4 October 1582.
@@ -290,17 +290,17 @@ private:
     }
 
     // The two calendars below count years from 1 March, so that the leap
-    // day is the last day of the year. The divisions by 4 and the quarter
-    // day of 4·z + 3 turn the mean year (365.25 or 365.2425 days) into
-    // whole years and a remainder, as in Neri and Schneider, "Euclidean
-    // affine functions and their application to calendar algorithms" (2022).
+    // day is the last day of the year. Counting in quarter days (4·z + 3)
+    // turns the mean year of 365.25 or 365.2425 days into whole years and a
+    // remainder without a loop, as in Neri and Schneider, "Euclidean affine
+    // functions and their application to calendar algorithms" (2022).
 
     // Month and day of day `r` [0:365] of a year that begins on 1 March, and
     // the year, which goes up by one for January and February.
     constexpr void setFromMarchYear(std::uint32_t marchYear, std::uint32_t r) noexcept {
         const std::uint32_t n = 2141 * r + 197913;  // 2141 / 65536 ~ 5 / 153: months of 30.6 days
-        const std::uint32_t m = n >> 16;             // [3:14], 13 and 14 for January and February
-        const bool early = r >= 306;                 // January or February
+        const std::uint32_t m = n >> 16;            // [3:14], 13 and 14 for January and February
+        const bool early = r >= 306;                // January or February
         day = static_cast<std::int32_t>((n & 0xFFFF) / 2141 + 1);  // [1:31]
         month = static_cast<Month>(early ? m - 12 : m);
         year = static_cast<std::int32_t>(marchYear + (early ? 1 : 0));
@@ -313,12 +313,12 @@ private:
     // lastJulianDay < n < 2^31: n - 2 counts days of the proleptic Gregorian
     // calendar from 1 January of year 1.
     constexpr void setFieldsGregorian(std::uint32_t n) noexcept {
-        const std::uint64_t z = 4 * (std::uint64_t{n} + 303) + 3;  // as for Julian days
-        const auto century = static_cast<std::uint32_t>(z / 146097);        // [3:14700]
+        const std::uint64_t z = 4 * (std::uint64_t{n} + 303) + 3;              // as for Julian days
+        const auto century = static_cast<std::uint32_t>(z / 146097);           // [15:58800]
         const auto dayOfCentury = static_cast<std::uint32_t>(z % 146097 / 4);  // [0:36524]
         // 2939745 / 2^32 ~ 4 / 1461: year of the century above, day of the year below.
         const std::uint64_t u = std::uint64_t{2939745} * (4 * dayOfCentury + 3);
-        const auto yearOfCentury = static_cast<std::uint32_t>(u >> 32);                 // [0:99]
+        const auto yearOfCentury = static_cast<std::uint32_t>(u >> 32);                   // [0:99]
         const auto dayOfYear = static_cast<std::uint32_t>(u & 0xFFFFFFFF) / 2939745 / 4;  // [0:365]
         setFromMarchYear(100 * century + yearOfCentury, dayOfYear);
     }

@@ -153,16 +153,20 @@ TEST(Script, SeparatorsAreEscapedForTheCommandProcessor) {
     }
 }
 
-TEST(Script, AnExistingLongerFileIsOverwrittenFromTheStart) {
-    const kronvar::testing::TempDir dir;
-    const std::string path = dir.file("OLD.CMD");
-    kronvar::testing::writeFile(path, std::string(10000, 'x'));
-    ScriptWriter writer;
-    ASSERT_TRUE(writer.open(path));
-    writer.writeScript(Settings{}, instant(1998, 3, 5));
-    ASSERT_TRUE(writer.close());
-    EXPECT_EQ(kronvar::testing::readFile(path),
-              lines({"@ECHO OFF", "SET KVDATE=03/05/98", "SET KVDAY=5", "SET KVMONTH=3", "SET KVYEAR=1998"}));
+TEST(Script, AnExistingFileIsOverwrittenWhateverItsLength) {
+    const std::string script =
+        lines({"@ECHO OFF", "SET KVDATE=03/05/98", "SET KVDAY=5", "SET KVMONTH=3", "SET KVYEAR=1998"});
+    for (const std::size_t oldLength : {std::size_t{0}, std::size_t{10}, script.size(), std::size_t{10000}}) {
+        SCOPED_TRACE(oldLength);
+        const kronvar::testing::TempDir dir;
+        const std::string path = dir.file("OLD.CMD");
+        kronvar::testing::writeFile(path, std::string(oldLength, 'x'));
+        ScriptWriter writer;
+        ASSERT_TRUE(writer.open(path));
+        writer.writeScript(Settings{}, instant(1998, 3, 5));
+        ASSERT_TRUE(writer.close());
+        EXPECT_EQ(kronvar::testing::readFile(path), script);
+    }
 }
 
 TEST(Script, OpenAndWriteFailuresAreReported) {
@@ -174,6 +178,11 @@ TEST(Script, OpenAndWriteFailuresAreReported) {
     ScriptWriter empty;
     EXPECT_FALSE(empty.open(""));
 #ifndef _WIN32
+    ScriptWriter nothing;
+    ASSERT_TRUE(nothing.open("/dev/null"));
+    nothing.writeScript(Settings{}, instant(1998, 3, 5));
+    EXPECT_TRUE(nothing.close()) << "a device is written, not cut to length";
+
     ScriptWriter full;
     ASSERT_TRUE(full.open("/dev/full"));
     full.writeScript(Settings{}, instant(1998, 3, 5));

@@ -1,6 +1,8 @@
 #include "script/script_writer.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "script/calendar_lines.h"
 #include "script/date_format.h"
@@ -8,7 +10,20 @@
 namespace kronvar {
 
 bool ScriptWriter::open(const std::string& path) {
-    // Binary mode: the CR LF below reaches the file unchanged on every platform.
+    // Binary mode: the CR LF below reaches the file unchanged on every
+    // platform. An existing script is overwritten in place and cut to length
+    // at close rather than truncated first: when the new script is as long
+    // as the old, as it is from one run to the next, the file system has no
+    // blocks to free and allocate again, which costs more than the whole
+    // run. Anything but a regular file (a device, a pipe) is opened as usual.
+    std::error_code notThere;
+    if (std::filesystem::is_regular_file(path, notThere)) {
+        file_.open(path, std::ios::in | std::ios::out | std::ios::binary);
+        if (file_.is_open()) {
+            pathToCut_ = path;
+            return true;
+        }
+    }
     file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
     return file_.is_open();
 }
@@ -60,8 +75,17 @@ void ScriptWriter::writeSetLine(std::string_view name, std::string_view value) {
 }
 
 bool ScriptWriter::close() {
+    bool whole = true;
+    if (!pathToCut_.empty()) {
+        const std::streamoff length = file_.flush().tellp();
+        std::error_code failed;
+        if (file_.good() && length >= 0) {
+            std::filesystem::resize_file(pathToCut_, static_cast<std::uintmax_t>(length), failed);
+        }
+        whole = file_.good() && length >= 0 && !failed;
+    }
     file_.close();
-    return !file_.fail() && !file_.bad();
+    return whole && !file_.fail();
 }
 
 void ScriptWriter::writeLine(std::string_view text) { file_ << text << "\r\n"; }

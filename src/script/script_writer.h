@@ -13,7 +13,8 @@ namespace kronvar {
 
 class ScriptWriter {
 public:
-    // Creates `path`, or truncates it if it exists; false when it cannot.
+    // Creates `path`, or opens it to be overwritten if it exists; false when
+    // it cannot.
     bool open(const std::string& path);
 
     // Writes every line the settings ask for, in their fixed order, with the
@@ -25,15 +26,17 @@ public:
     // `value`; names are never escaped.
     void writeSetLine(std::string_view name, std::string_view value);
 
-    // Closes the file. False when any line or the close itself failed, so a
-    // script that is not whole on disk is never reported as written.
+    // Cuts an existing file to the length of the new script and closes it.
+    // False when any line, the cut or the close failed, so a script that is
+    // not whole on disk is never reported as written.
     bool close();
 
 private:
     void writeLine(std::string_view text);
     void writeTimeLine(std::string_view name, const char* format, const std::tm& now);
 
-    std::ofstream file_;
+    std::fstream file_;
+    std::string pathToCut_;  // an existing regular file, overwritten in place
 };
 
 }  // namespace kronvar

@@ -21,55 +21,34 @@ std::int32_t readDecimal(const char* text) {
     return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
-// clang-format off: one row per option letter, as in the usage text.
+// One row per option letter, as in the usage text.
+// clang-format off
 void applyOption(const char* arg, Settings& s) {
     switch (arg[1]) {
-    case 'A':
-    case 'a':
+    case 'A': case 'a':
         s.longNames = s.shortNames = s.monthNames = s.dayNames = true;
         s.weekdayNumber = s.dayOfYearNumber = s.fidoDayOfYear = true;
         s.timeOfDay = s.seconds = true;
         break;
-    case 'B':
-    case 'b':
-        s.longNames = true;
-        s.shortNames = true;
-        break;
-    case 'D':
-    case 'd': s.dayNames = true; break;
-    case 'F':
-    case 'f':
+    case 'B': case 'b': s.longNames = true; s.shortNames = true; break;
+    case 'D': case 'd': s.dayNames = true; break;
+    case 'F': case 'f':
         // A bare F keeps the format so far; either way it ends up in 0 to 9.
         if (arg[2] != '\0') s.dateFormat = readDecimal(arg + 2);
         if (s.dateFormat < 0 || s.dateFormat > 9) s.dateFormat = 0;
         break;
-    case 'L':
-    case 'l':
-        s.longNames = true;
-        s.shortNames = false;
-        break;
-    case 'M':
-    case 'm': s.monthNames = true; break;
-    case 'O':
-    case 'o': s.fidoDayOfYear = true; break;
-    case 'P':
-    case 'p': s.twelveHour = true; break;
-    case 'Q':
-    case 'q': s.quiet = true; break;
-    case 'S':
-    case 's':
-        s.longNames = false;
-        s.shortNames = true;
-        break;
-    case 'T':
-    case 't':
+    case 'L': case 'l': s.longNames = true; s.shortNames = false; break;
+    case 'M': case 'm': s.monthNames = true; break;
+    case 'O': case 'o': s.fidoDayOfYear = true; break;
+    case 'P': case 'p': s.twelveHour = true; break;
+    case 'Q': case 'q': s.quiet = true; break;
+    case 'S': case 's': s.longNames = false; s.shortNames = true; break;
+    case 'T': case 't':
         s.timeOfDay = true;
         if (arg[2] == 's' || arg[2] == 'S') s.seconds = true;
         break;
-    case 'W':
-    case 'w': s.weekdayNumber = true; break;
-    case 'Y':
-    case 'y': s.dayOfYearNumber = true; break;
+    case 'W': case 'w': s.weekdayNumber = true; break;
+    case 'Y': case 'y': s.dayOfYearNumber = true; break;
     default: s.separator = arg[1]; break;  // "--", "-.", "//", "-X" ...
     }
 }

@@ -20,7 +20,7 @@ using kronvar::testing::fixture;
 using kronvar::testing::readFile;
 using kronvar::testing::TempDir;
 
-const std::string banner = "\nKRONVAR 1.3 - date and time variables for command scripts\n";
+using kronvar::testing::banner;
 const std::string createError = "ERROR: UNABLE TO CREATE FILE\n";
 
 kronvar::testing::ProgramResult kronvarIn(const TempDir& dir, const std::vector<std::string>& args,
@@ -138,11 +138,10 @@ TEST(Program, ConsoleStatusAndFiles) {
 
 TEST(Program, AFullDeviceEndsWith99) {
     const TempDir dir;
-    std::string up;
-    for (const auto& part : dir.path().relative_path()) up += (void(part), "../");
-    const auto result = kronvarIn(dir, {"-A", "-Q", up + "dev/full"});
+    const std::string full = dir.fromHere("/dev/full");
+    const auto result = kronvarIn(dir, {"-A", "-Q", full});
     EXPECT_EQ(result.status, 99);
-    EXPECT_EQ(result.output, banner + createError + "<" + up + "dev/full>\n\n");
+    EXPECT_EQ(result.output, banner + createError + "<" + full + ">\n\n");
     EXPECT_EQ(dir.listing(), "");
 }
 

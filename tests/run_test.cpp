@@ -17,7 +17,7 @@ namespace {
 using kronvar::testing::fixture;
 using kronvar::testing::readFile;
 
-const std::string banner = "\nKRONVAR 1.3 - date and time variables for command scripts\n";
+using kronvar::testing::banner;
 const std::string defaultScript =
     "@ECHO OFF\r\nSET KVDATE=03/05/98\r\nSET KVDAY=5\r\nSET KVMONTH=3\r\nSET KVYEAR=1998\r\n";
 
@@ -97,13 +97,7 @@ TEST(Run, AFileThatCannotBeCreatedEndsWith99) {
 #ifndef _WIN32
 TEST(Run, AScriptThatCannotBeWrittenWholeEndsWith99) {
     const kronvar::testing::TempDir dir;
-    // A relative path, since an argument that begins with "/" is an option.
-    std::string up;
-    for (const auto& part : dir.path().relative_path()) {
-        (void)part;
-        up += "../";
-    }
-    const std::string full = up + "dev/full";
+    const std::string full = dir.fromHere("/dev/full");
     const Outcome o = runIn(dir, {"-Q", full});
     EXPECT_EQ(o.status, 99);
     EXPECT_EQ(o.console, banner + "ERROR: UNABLE TO CREATE FILE\n<" + full + ">\n\n");

@@ -31,6 +31,9 @@ inline std::tm instant(int year, int month, int day, int hour = 0, int minute = 
     return t;
 }
 
+// What the program prints before anything else, in every run but help.
+inline const std::string banner = "\nKRONVAR 1.3 - date and time variables for command scripts\n";
+
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -60,6 +63,14 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // `absolute` ("/dev/full") as a path relative to this directory, since
+    // an argument that begins with "/" is an option.
+    std::string fromHere(const std::string& absolute) const {
+        std::string up;
+        const std::filesystem::path below = path_.relative_path();
+        for (auto part = below.begin(); part != below.end(); ++part) up += "../";
+        return up + absolute.substr(1);
+    }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     // The names of the directory's entries, sorted.
     std::string listing() const {

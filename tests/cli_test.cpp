@@ -249,3 +249,159 @@ TEST(HostileInput, LongAndManyArguments) {
 
 }  // namespace
 }  // namespace kronvar
+
+#include <spawn.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+namespace kronvar {
+namespace {
+
+// The variable names of `text` when it is one whole script: "@ECHO OFF",
+// then SET lines of capitals, digits and date characters, each ended by
+// CR LF, and nothing after the last. Empty when it is not.
+std::vector<std::string> namesOfWholeScript(const std::string& text) {
+    if (text.rfind("@ECHO OFF\r\n", 0) != 0 || text.find('\0') != std::string::npos) return {};
+    std::vector<std::string> names;
+    for (std::size_t at = 11; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) return {};
+        const std::string line = text.substr(at, end - at);
+        const std::size_t equals = line.find('=');
+        if (line.rfind("SET KV", 0) != 0 || equals == std::string::npos || equals + 1 == line.size()) return {};
+        if (line.find_first_of("\r\n", 0) != std::string::npos) return {};
+        names.push_back(line.substr(4, equals - 4));
+        at = end + 2;
+    }
+    return names;
+}
+
+extern "C" char** environ;
+
+TEST(Replacement, ConcurrentRunsAndAReaderOnlyEverSeeWholeScripts) {
+    // Two option sets whose scripts differ in length, so that a torn or
+    // mixed file shows in its lines.
+    const std::vector<std::string> shortRun{"-Q"}, longRun{"-Q", "-A", "-F9"};
+    const std::vector<std::string> shortNames{"KVDATE", "KVDAY", "KVMONTH", "KVYEAR"};
+    const std::vector<std::string> longNames{"KVDATE",  "KVMONTHL", "KVMONTHS", "KVDAYL", "KVDAYS",
+                                             "KVDOW",   "KVDOY",    "KVFFDOY",  "KVFDOY", "KVDAY",
+                                             "KVMONTH", "KVYEAR",   "KVHOUR",   "KVMINUTE", "KVSECONDS"};
+    const auto whole = [&](const std::string& text) {
+        const auto names = namesOfWholeScript(text);
+        return names == shortNames || names == longNames;
+    };
+    constexpr int writers = 32, rounds = 50;
+
+    const TempDir dir;
+    const std::string path = dir.file("KRONENV.CMD");
+    std::atomic<bool> writing{true};
+    std::atomic<long> reads{0}, torn{0};
+    std::string firstTorn;
+    std::thread reader([&] {
+        while (writing) {
+            std::ifstream in(path, std::ios::binary);
+            if (!in) continue;
+            const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            ++reads;
+            if (!whole(text) && torn++ == 0) firstTorn = text;
+        }
+    });
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());  // a path must not begin with "/"
+    const std::string program = KRONVAR_PROGRAM;
+    int failedRuns = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<pid_t> children;
+        for (int i = 0; i < writers; ++i) {
+            std::vector<std::string> args{program};
+            for (const std::string& a : (i % 2 ? longRun : shortRun)) args.push_back(a);
+            args.push_back("KRONENV.CMD");
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            pid_t child = 0;
+            ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+            children.push_back(child);
+        }
+        for (const pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failedRuns;
+        }
+        EXPECT_TRUE(whole(readFile(path))) << "after round " << round << ":\n" << readFile(path);
+        EXPECT_EQ(dir.listing(), "KRONENV.CMD\n") << "no temporary file is left";
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failedRuns, 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads; the first:\n" << firstTorn;
+    std::printf("%d runs, %d at a time; the reader saw %ld whole scripts\n", writers * rounds, writers,
+                reads.load());
+}
+
+TEST(Replacement, PermissionBitsAndSymbolicLinksAreKept) {
+    const TempDir dir;
+    const auto modeOf = [](const std::string& p) {
+        struct stat st {};
+        stat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    const std::string script = "@ECHO OFF\r\n";
+
+    kronvar::testing::writeFile(dir.file("private.cmd"), "old");
+    chmod(dir.file("private.cmd").c_str(), 0640);
+    ASSERT_EQ(kronvarIn(dir, {"-Q", "private.cmd"}).status, 0);
+    EXPECT_EQ(modeOf(dir.file("private.cmd")), 0640u);
+    EXPECT_EQ(readFile(dir.file("private.cmd")).rfind(script, 0), 0u);
+
+    const mode_t mask = umask(0);
+    umask(mask);
+    ASSERT_EQ(kronvarIn(dir, {"-Q", "new.cmd"}).status, 0);
+    EXPECT_EQ(modeOf(dir.file("new.cmd")), 0666u & ~mask) << "a new file gets what the umask leaves";
+
+    std::filesystem::create_directory(dir.path() / "real");
+    kronvar::testing::writeFile(dir.file("real/target.cmd"), "old");
+    std::filesystem::create_symlink("real/target.cmd", dir.path() / "link.cmd");
+    std::filesystem::create_symlink("real/later.cmd", dir.path() / "dangling.cmd");
+    ASSERT_EQ(kronvarIn(dir, {"-Q", "link.cmd"}).status, 0);
+    ASSERT_EQ(kronvarIn(dir, {"-Q", "dangling.cmd"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.cmd"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "dangling.cmd"));
+    EXPECT_EQ(readFile(dir.file("real/target.cmd")).rfind(script, 0), 0u);
+    EXPECT_EQ(readFile(dir.file("real/later.cmd")).rfind(script, 0), 0u);
+    EXPECT_EQ(kronvar::testing::TempDir::listingOf(dir.path() / "real"), "later.cmd\ntarget.cmd\n");
+
+    EXPECT_EQ(kronvarIn(dir, {"-Q", dir.fromHere("/dev/null")}).status, 0) << "a device is written directly";
+    EXPECT_EQ(dir.listing(), "dangling.cmd\nlink.cmd\nnew.cmd\nprivate.cmd\nreal\n");
+}
+
+TEST(Replacement, AClosedConsoleDoesNotStopTheScript) {
+    const TempDir dir;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    close(pipeFds[0]);  // nobody reads the console
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+    std::string program = KRONVAR_PROGRAM, all = "-A", name = "x.cmd";
+    char* argv[] = {program.data(), all.data(), name.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+    close(pipeFds[1]);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(namesOfWholeScript(readFile(dir.file("x.cmd"))).size(), 15u);
+}
+
+}  // namespace
+}  // namespace kronvar

@@ -72,10 +72,11 @@ public:
         return up + absolute.substr(1);
     }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
-    // The names of the directory's entries, sorted.
-    std::string listing() const {
+    // The names of the directory's entries, sorted, hidden ones included.
+    std::string listing() const { return listingOf(path_); }
+    static std::string listingOf(const std::filesystem::path& directory) {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+        for (const auto& entry : std::filesystem::directory_iterator(directory)) {
             names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());

@@ -3,18 +3,18 @@
 #pragma once
 
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "front/settings.h"
+#include "script/atomic_file.h"
 
 namespace kronvar {
 
 class ScriptWriter {
 public:
-    // Creates `path`, or opens it to be overwritten if it exists; false when
-    // it cannot.
+    // Prepares to replace `path` with the script (see AtomicFile); false
+    // when no script can be written there.
     bool open(const std::string& path);
 
     // Writes every line the settings ask for, in their fixed order, with the
@@ -26,17 +26,17 @@ public:
     // `value`; names are never escaped.
     void writeSetLine(std::string_view name, std::string_view value);
 
-    // Cuts an existing file to the length of the new script and closes it.
-    // False when any line, the cut or the close failed, so a script that is
-    // not whole on disk is never reported as written.
+    // Puts the whole script in place of the file at the path. False when
+    // any step failed, so a script that is not whole on disk is never
+    // reported as written; the previous file is then as it was.
     bool close();
 
 private:
     void writeLine(std::string_view text);
     void writeTimeLine(std::string_view name, const char* format, const std::tm& now);
 
-    std::fstream file_;
-    std::string pathToCut_;  // an existing regular file, overwritten in place
+    AtomicFile file_;
+    std::string script_;  // every line so far; reaches the file at close
 };
 
 }  // namespace kronvar

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Makes each step of replacing a script fail in turn on the real program,
+# through strace's fault injection, and checks that the previous script is
+# left byte for byte, that no temporary file stays behind and that the run
+# ends with 99. Then a writable script in a directory that takes no new file,
+# run as an unprivileged user, since root passes every permission check.
+#
+# Usage: failure_test.sh PROGRAM
+# Exits with 77 (skipped) where strace is missing or may not trace.
+set -euo pipefail
+program=$(realpath "$1")
+export TZ=UTC LC_ALL=C
+
+if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
+    echo "SKIPPED: strace is not installed or may not trace here"
+    exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '@ECHO OFF\r\nSET KVDATE=previous\r\n' >"$work/old"
+failed=0
+fail() { echo "FAIL $*"; failed=1; }
+
+# A fresh directory holding the previous script, K.CMD.
+fresh() {
+    rm -rf "$work/dir" && mkdir "$work/dir"
+    cp "$work/old" "$work/dir/K.CMD"
+}
+
+# Which call of each traced system call the run makes on its temporary file:
+# the program is deterministic, so the Nth call is the same in every run.
+fresh
+(cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,write,close,rename "$program" -A -Q K.CMD >/dev/null)
+callNumber() {  # SYSCALL PATTERN: the number of the first SYSCALL line matching PATTERN from the create on
+    awk -v call="$1(" -v pattern="$2" '/^openat\(.*kronvar-/ { created = 1 }
+        index($0, call) == 1 { ++n; if (created && $0 ~ pattern) { print n; exit } }' "$work/trace"
+}
+fd=$(awk '/^openat\(.*kronvar-.*= [0-9]+$/ { print $NF; exit }' "$work/trace")
+[ -n "$fd" ] || { echo "the run created no temporary file:"; cat "$work/trace"; exit 1; }
+steps=("create openat $(callNumber openat 'kronvar-')"
+       "write write $(callNumber write "^write\\($fd,")"
+       "close close $(callNumber close "^close\\($fd\\)")"
+       "rename rename $(callNumber rename 'kronvar-')")
+
+printf '%-8s %-7s %-16s %s\n' step status "old file intact" "temporary file left"
+for step in "${steps[@]}"; do
+    read -r name call number <<<"$step"
+    [ -n "$number" ] || { fail "$name: no such call in the trace"; continue; }
+    fresh
+    set +e
+    output=$(cd "$work/dir" && strace -qq -o /dev/null -e trace="$call" -e inject="$call:error=EIO:when=$number" \
+             "$program" -A -Q K.CMD)
+    status=$?
+    set -e
+    intact=no; cmp -s "$work/old" "$work/dir/K.CMD" && intact=yes
+    left=$(cd "$work/dir" && ls -A | grep -v '^K\.CMD$' || true)
+    printf '%-8s %-7s %-16s %s\n' "$name" "$status" "$intact" "${left:-none}"
+    [ "$status" = 99 ] || fail "$name: status $status"
+    [ "$intact" = yes ] || fail "$name: the previous script changed"
+    [ -z "$left" ] || fail "$name: left $left"
+    grep -qx 'ERROR: UNABLE TO CREATE FILE' <<<"$output" || fail "$name: no error message"
+done
+
+# Killed part way, the run cannot tidy up, but the previous script stands.
+fresh
+# In the background, so that the shell does not announce the kill.
+(cd "$work/dir" && exec strace -qq -o /dev/null -e trace=write \
+    -e inject="write:signal=SIGKILL:when=$(callNumber write "^write\\($fd,")" "$program" -A -Q K.CMD >/dev/null) &
+wait $! 2>/dev/null || true
+intact=no; cmp -s "$work/old" "$work/dir/K.CMD" && intact=yes
+printf '%-8s %-7s %-16s %s\n' killed - "$intact" "$(cd "$work/dir" && ls -A | grep -vc '^K\.CMD$') (a killed run cannot tidy up)"
+[ "$intact" = yes ] || fail "killed: the previous script changed"
+
+# No file can be created in the directory: the existing file is written
+# where it is, as before.
+check_written_in_place() {  # WHAT STATUS
+    [ "$2" = 0 ] || fail "$1: status $2"
+    head -c 11 "$work/dir/K.CMD" | cmp -s - <(printf '@ECHO OFF\r\n') || fail "$1: the script was not written"
+    [ "$(cd "$work/dir" && ls -A)" = K.CMD ] || fail "$1: other files left"
+}
+fresh
+set +e
+(cd "$work/dir" && strace -qq -o /dev/null -e trace=openat -e inject="openat:error=EACCES:when=$(callNumber openat 'kronvar-')" \
+    "$program" -Q K.CMD >/dev/null)
+status=$?
+set -e
+check_written_in_place "create refused" "$status"
+
+if [ "$(id -u)" = 0 ]; then
+    user=nobody
+    command -v setpriv >/dev/null && id "$user" >/dev/null 2>&1 || { echo "SKIPPED the unprivileged case: no setpriv or user $user"; exit $failed; }
+    as_user() { setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups "$@"; }
+else
+    as_user() { "$@"; }
+fi
+fresh
+chmod 755 "$work"
+[ "$(id -u)" = 0 ] && chown "$user" "$work/dir/K.CMD"
+chmod 555 "$work/dir"
+set +e
+(cd "$work/dir" && as_user "$program" -Q K.CMD >/dev/null)
+status=$?
+set -e
+check_written_in_place "read-only directory" "$status"
+echo "read-only directory, writable file: status $status, written in place"
+chmod 755 "$work/dir"
+exit $failed

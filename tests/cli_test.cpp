@@ -188,12 +188,9 @@ TEST(HostileInput, EveryByteAsSeparator) {
         const std::string script = readFile(dir.file("KRONENV.CMD"));
         auto values = variables(script);
         const auto twoDigits = [](const std::string& n) { return n.size() == 1 ? "0" + n : n; };
-        // A '%' pairs with the '%' of the conversion after it: "%m%%d%%y".
-        const std::string expected = c == '%'
-                                         ? twoDigits(values["KVMONTH"]) + "%%d%%y"
-                                         : twoDigits(values["KVMONTH"]) + escaped(static_cast<char>(c)) +
-                                               twoDigits(values["KVDAY"]) + escaped(static_cast<char>(c)) +
-                                               values["KVYEAR"].substr(2);
+        const std::string expected = twoDigits(values["KVMONTH"]) + escaped(static_cast<char>(c)) +
+                                     twoDigits(values["KVDAY"]) + escaped(static_cast<char>(c)) +
+                                     values["KVYEAR"].substr(2);
         EXPECT_EQ(values["KVDATE"], expected);
         EXPECT_EQ(dir.listing(), "KRONENV.CMD\n");
     }

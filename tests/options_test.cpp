@@ -73,7 +73,9 @@ TEST(Options, ArgumentScan) {
         {{"-f05"}, true, [](Settings& s) { s.dateFormat = 5; }},
         {{"-F5x"}, true, [](Settings& s) { s.dateFormat = 5; }},
         {{"-F 9"}, true, [](Settings& s) { s.dateFormat = 9; }},
+        {{"-F\r\t\v\f\n5"}, true, [](Settings& s) { s.dateFormat = 5; }},  // atoi skips all white space
         {{"-F+3"}, true, [](Settings& s) { s.dateFormat = 3; }},
+        {{"-F9", "-F10"}, true, none},  // the first number past the range
         {{"-F12"}, true, none},
         {{"-F-1"}, true, none},
         {{"-Fx"}, true, none},

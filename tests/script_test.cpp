@@ -120,7 +120,10 @@ TEST(Script, DateLayouts) {
     }
     EXPECT_EQ(buildDateFormat(0, '/'), "%m/%d/%y");
     EXPECT_EQ(buildDateFormat(6, '.'), "%A %d.%B.%Y");
-    EXPECT_EQ(buildDateFormat(0, '%'), "%m%%d%%y");
+    // Regression: the separator '%' once paired with the conversion after
+    // it, and layout 0 gave "10%d%y".
+    EXPECT_EQ(buildDateFormat(0, '%'), "%m%%%d%%%y");
+    EXPECT_EQ(buildDateFormat(2, '%'), "%d%%%b%%%Y");
 }
 
 // Every value is written in the command processor's escaped form, so that
@@ -136,7 +139,7 @@ TEST(Script, SeparatorsAreEscapedForTheCommandProcessor) {
         {'<', "SET KVDATE=10^<26^<66"},
         {'>', "SET KVDATE=10^>26^>66"},
         {'^', "SET KVDATE=10^^26^^66"},
-        {'%', "SET KVDATE=10%%d%%y"},
+        {'%', "SET KVDATE=10%%26%%66"},
         {' ', "SET KVDATE=10 26 66"},
         {'"', "SET KVDATE=10\"26\"66"},
         {'=', "SET KVDATE=10=26=66"},

@@ -23,11 +23,17 @@ std::string buildDateFormat(std::int32_t dateFormat, char separator) {
     const std::string_view layout =
         templates[dateFormat >= 0 && dateFormat <= 9 ? static_cast<std::size_t>(dateFormat) : 0];
 
+    // The separator is text, never a conversion: a '%' goes in as "%%".
     std::string format;
     for (std::size_t i = 0; i < layout.size(); ++i) {
         if (layout[i] == '%' && i + 1 < layout.size()) {
             ++i;
-            format += layout[i] == 'c' ? separator : layout[i];
+            if (layout[i] != 'c') {
+                format += layout[i];
+            } else {
+                if (separator == '%') format += '%';
+                format += separator;
+            }
         } else {
             format += layout[i];
         }

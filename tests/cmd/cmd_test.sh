@@ -19,6 +19,8 @@ trap 'rm -rf "$work"' EXIT
 export TZ=UTC LC_ALL=C WINEDEBUG=-all
 if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="$work/wine"
+    # The prefix's server must be gone before its folder can be removed.
+    trap 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; rm -rf "$work"' EXIT
 fi
 
 # Each case: name, arguments, separator, layout and lines, split by $us.
@@ -26,9 +28,13 @@ fi
 us=$'\x1f'
 cases=("all${us}-A${us}/${us}0${us}all" "all12${us}-A -P${us}/${us}0${us}all12" "long${us}-A -L${us}/${us}0${us}long")
 for layout in 0 1 2 3 4 5 6 7 8 9; do cases+=("layout$layout${us}-F$layout${us}/${us}$layout${us}base"); done
-# The separators go through the command line as single arguments: "-X".
-separators=('-' '.' '&' '|' '<' '>' '^' '%' ' ')
-for i in "${!separators[@]}"; do cases+=("sep$i${us}-F2${us}${separators[i]}${us}2${us}base"); done
+# Every printable character that is no option letter, as the separator of
+# layout 2; each goes through the command line as one argument, "-X".
+for code in $(seq 32 126); do
+    printf -v separator "\\x$(printf %x "$code")"
+    case $separator in [?HhAaBbDdFfLlMmOoPpQqSsTtWwYy]) continue ;; esac
+    cases+=("sep$code${us}-F2${us}${separator}${us}2${us}base")
+done
 
 templates=("%m%c%d%c%y" "%m%c%d%c%Y" "%d%c%b%c%Y" "%d%c%B%c%Y" "%a %d%c%b%c%Y"
            "%a %d%c%B%c%Y" "%A %d%c%B%c%Y" "%b %d, %Y" "%B %d, %Y" "%A %B %d, %Y")
@@ -36,8 +42,9 @@ templates=("%m%c%d%c%y" "%m%c%d%c%Y" "%d%c%b%c%Y" "%d%c%B%c%Y" "%a %d%c%b%c%Y"
 # The variables one case must hold at epoch second $1, as sorted NAME=value lines.
 expected() {
     local t=$1 separator=$2 layout=$3 lines=$4
-    local format=${templates[layout]}
-    format=${format//%c/"$separator"}  # quoted: a bare & would stand for the match
+    local format=${templates[layout]} literal=$separator
+    [ "$literal" != % ] || literal=%%  # the separator is text to date as well
+    format=${format//%c/"$literal"}  # quoted: a bare & would stand for the match
     d() { date -u -d "@$t" "+$1"; }
     {
         echo "KVDATE=$(d "$format")"
@@ -64,13 +71,14 @@ expected() {
     } | LC_ALL=C sort
 }
 
-# A word as it must stand on a cmd command line to reach the program whole.
+# A word as it must stand on a cmd command line to reach the program whole:
+# cmd's escapes first, then the C runtime's rule that \" is a quote.
 cmdWord() {
     local word=$1
     case $word in
         *' '*) printf '"%s"' "$word" ;;
         *) word=${word//^/^^}; word=${word//&/^&}; word=${word//|/^|}
-           word=${word//</^<}; word=${word//>/^>}; printf '%s' "${word//%/%%}" ;;
+           word=${word//</^<}; word=${word//>/^>}; word=${word//\"/\\^\"}; printf '%s' "${word//%/%%}" ;;
     esac
 }
 
@@ -91,7 +99,14 @@ for entry in "${cases[@]}"; do
         for w in "${words[@]}" "-$separator"; do line+=" $(cmdWord "$w")"; done
         driver+="$line $name\\KRONENV.CMD >NUL"$'\r\n'
     fi
-    driver+="ECHO ==$name"$'\r\n'"SETLOCAL"$'\r\n'"CALL $name\\KRONENV.CMD"$'\r\n'"SET KV"$'\r\n'"ENDLOCAL"$'\r\n'
+    # The script CALLed from a caller with delayed expansion off, and again
+    # with it on, where a "!" separator cannot work (see the manual).
+    for expansion in off on; do
+        [ "$expansion" = on ] && [ "$separator" = '!' ] && continue
+        keyword=DISABLEDELAYEDEXPANSION; [ "$expansion" = on ] && keyword=ENABLEDELAYEDEXPANSION
+        driver+="ECHO ==$name:$expansion"$'\r\n'"SETLOCAL $keyword"$'\r\n'"CALL $name\\KRONENV.CMD"$'\r\n'
+        driver+="SET KV"$'\r\n'"ENDLOCAL"$'\r\n'
+    done
 done
 printf '%s' "$driver" > driver.cmd
 
@@ -106,23 +121,29 @@ failed=0
 if [ -s err.txt ]; then
     echo "the command processor reported errors:"; cat err.txt; failed=1
 fi
+checked=0
 for entry in "${cases[@]}"; do
     IFS=$us read -r name args separator layout lines <<<"$entry"
-    actual=$(awk -v name="==$name" '$0 == name { on = 1; next } /^==/ { on = 0 } on' out.txt)
     from=${before[$name]:-$start} to=${after[$name]:-$finish}
-    matched=0
-    for ((t = from; t <= to + 1; ++t)); do
-        if [ "$actual" = "$(expected "$t" "$separator" "$layout" "$lines")" ]; then matched=1; break; fi
+    for expansion in off on; do
+        [ "$expansion" = on ] && [ "$separator" = '!' ] && continue
+        actual=$(awk -v name="==$name:$expansion" '$0 == name { on = 1; next } /^==/ { on = 0 } on' out.txt)
+        matched=0
+        for ((t = from; t <= to + 1; ++t)); do
+            if [ "$actual" = "$(expected "$t" "$separator" "$layout" "$lines")" ]; then matched=1; break; fi
+        done
+        checked=$((checked + 1))
+        if ((matched)); then
+            echo "ok   $name, delayed expansion $expansion ($args -$separator)"
+        else
+            echo "FAIL $name, delayed expansion $expansion ($args -$separator): the processor set"
+            printf '%s\n' "$actual" | sed 's/^/       /'
+            echo "     expected"; expected "$from" "$separator" "$layout" "$lines" | sed 's/^/       /'
+            failed=$((failed + 1))
+        fi
     done
-    if ((matched)); then
-        echo "ok   $name ($args -$separator)"
-    else
-        echo "FAIL $name ($args -$separator): the processor set"; printf '%s\n' "$actual" | sed 's/^/       /'
-        echo "     expected"; expected "$from" "$separator" "$layout" "$lines" | sed 's/^/       /'
-        failed=1
-    fi
 done
 # Nothing but the cases' own lines may reach the output.
-if grep -v -e '^==' -e '^KV[A-Z]*=' out.txt; then echo "unexpected output above"; failed=1; fi
-if ((failed)); then exit 1; fi
-echo "${#cases[@]} passed, 0 failed"
+if grep -v -e '^==' -e '^KV[A-Z]*=' out.txt; then echo "unexpected output above"; failed=$((failed + 1)); fi
+echo "$((checked - failed)) passed, $failed failed"
+((failed == 0))

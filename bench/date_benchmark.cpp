@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Date's conversions beside std::chrono's on the same dates, in one run,
 // with the ratios printed at the end.
 #include <benchmark/benchmark.h>
@@ -102,7 +103,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration)
+                nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
         }
     }
     void printRatios() const {
@@ -116,8 +118,8 @@ public:
                 const auto a = nanoseconds_.find(std::string(ours) + '/' + std::to_string(range));
                 const auto b = nanoseconds_.find(std::string(theirs) + '/' + std::to_string(range));
                 if (a == nanoseconds_.end() || b == nanoseconds_.end()) continue;
-                std::printf("  %-18s  %-20s %6.2f ns / %6.2f ns = %.2fx\n", ranges[range], ours, a->second, b->second,
-                            a->second / b->second);
+                std::printf("  %-18s  %-20s %6.2f ns / %6.2f ns = %.2fx\n", ranges[range], ours, a->second,
+                            b->second, a->second / b->second);
             }
         }
     }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The cost of one whole run of `kronvar -A -Q` beside GNU `date +%m/%d/%y`,
 # measured in the same run: user-space instructions under callgrind (which
 # is deterministic) and, where hyperfine is installed, the median wall time.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 64-bit Windows with Debian's mingw-w64; the programs run
 # under Wine, which is also how the tests run them.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Date under a stream of operations with arbitrary 32-bit arguments. Each
 // record of the input is an operation byte and three 32-bit arguments
 // (little-endian, missing bytes read as 0), applied to two dates a and b.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over files and directories of inputs, for builds
 // without libFuzzer: every kept input stays a regression test.
 #include <cstdint>

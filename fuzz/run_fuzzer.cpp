@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole run in process: the input, split on NUL bytes, is the argument
 // vector; the instant is fixed and the working directory a scratch one.
 // Checks the exit status, the console lines, the form of the script and that

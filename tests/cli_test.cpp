@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program, run as a user runs it, in a scratch directory: exit
 // status, console text, and which files it creates or changes.
 #include <gtest/gtest.h>
@@ -267,7 +268,8 @@ std::vector<std::string> namesOfWholeScript(const std::string& text) {
         if (end == std::string::npos) return {};
         const std::string line = text.substr(at, end - at);
         const std::size_t equals = line.find('=');
-        if (line.rfind("SET KV", 0) != 0 || equals == std::string::npos || equals + 1 == line.size()) return {};
+        if (line.rfind("SET KV", 0) != 0 || equals == std::string::npos || equals + 1 == line.size())
+            return {};
         if (line.find_first_of("\r\n", 0) != std::string::npos) return {};
         names.push_back(line.substr(4, equals - 4));
         at = end + 2;
@@ -282,8 +284,8 @@ TEST(Replacement, ConcurrentRunsAndAReaderOnlyEverSeeWholeScripts) {
     // mixed file shows in its lines.
     const std::vector<std::string> shortRun{"-Q"}, longRun{"-Q", "-A", "-F9"};
     const std::vector<std::string> shortNames{"KVDATE", "KVDAY", "KVMONTH", "KVYEAR"};
-    const std::vector<std::string> longNames{"KVDATE",  "KVMONTHL", "KVMONTHS", "KVDAYL", "KVDAYS",
-                                             "KVDOW",   "KVDOY",    "KVFFDOY",  "KVFDOY", "KVDAY",
+    const std::vector<std::string> longNames{"KVDATE",  "KVMONTHL", "KVMONTHS", "KVDAYL",   "KVDAYS",
+                                             "KVDOW",   "KVDOY",    "KVFFDOY",  "KVFDOY",   "KVDAY",
                                              "KVMONTH", "KVYEAR",   "KVHOUR",   "KVMINUTE", "KVSECONDS"};
     const auto whole = [&](const std::string& text) {
         const auto names = namesOfWholeScript(text);

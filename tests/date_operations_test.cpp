@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Comparisons, arithmetic, week numbers, Easter, daylight saving, moon phase.
 #include <gtest/gtest.h>
 

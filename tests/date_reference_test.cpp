@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast conversions of Date against the step-by-step model, over every
 // day of years 1 to 9999 and far beyond.
 #include <gtest/gtest.h>

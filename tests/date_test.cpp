@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Representation, day numbers and the two conversions of Date.
 #include "kronvar/date.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calendar conversions written out step by step, the slow way: the model
 // that the fast conversions of Date must match result for result.
 #pragma once

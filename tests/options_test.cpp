@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument scan, the usage text and the settings report.
 #include "front/options.h"
 

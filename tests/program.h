@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the real program as a user would: its own process, its own working
 // directory and environment, standard output captured.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run in process, with a fixed instant: what the console shows, the exit
 // status, and which files are touched.
 #include "front/run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of the command script for fixed instants.
 #include "script/script_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests of the program.
 #pragma once
 
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "front/version.h"
 
 namespace kronvar::testing {
 
@@ -32,7 +35,8 @@ inline std::tm instant(int year, int month, int day, int hour = 0, int minute = 
 }
 
 // What the program prints before anything else, in every run but help.
-inline const std::string banner = "\nKRONVAR 1.3 - date and time variables for command scripts\n";
+inline const std::string banner =
+    std::string("\nKRONVAR ") + kronvar::version + " - date and time variables for command scripts\n";
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kronvar/date.h"
 
 namespace kronvar {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument scan and the two console texts that describe it.
 #pragma once
 

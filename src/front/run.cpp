@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "front/run.h"
 
 #include <ostream>
@@ -5,6 +6,7 @@
 
 #include "front/options.h"
 #include "front/settings.h"
+#include "front/version.h"
 #include "script/script_writer.h"
 
 namespace kronvar {
@@ -13,7 +15,8 @@ namespace {
 constexpr const char* defaultOutputPath = "KRONENV.CMD";
 
 void printBanner(std::ostream& console) {
-    console << std::endl << "KRONVAR 1.3 - date and time variables for command scripts" << std::endl;
+    console << std::endl
+            << "KRONVAR " << version << " - date and time variables for command scripts" << std::endl;
 }
 
 // CR or LF would end the SET line early and ^Z the whole script, so no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of the program, from the arguments to the exit status.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every choice the command line makes for one run.
 #pragma once
 

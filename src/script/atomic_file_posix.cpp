@@ -41,7 +41,8 @@ std::string directoryOf(const std::string& path) {
 int createUnique(const std::string& directory, std::string& name) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long seed = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 20);
+    unsigned long seed =
+        static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 20);
     for (int attempt = 0; attempt < 100; ++attempt) {
         char unique[32];
         std::snprintf(unique, sizeof unique, ".kronvar-%lx.tmp", seed);

@@ -22,9 +22,10 @@ std::wstring directoryOf(const std::wstring& path) {
 // path itself when it is no link or the link leads nowhere.
 std::wstring followLinks(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
-    const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return path;
+    const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return path;
     std::wstring final(32768, L'\0');
     const DWORD length =
@@ -37,7 +38,8 @@ std::wstring followLinks(const std::wstring& path) {
 
 // Creates a new file in `directory` under a name no other file has.
 HANDLE createUnique(const std::wstring& directory, std::wstring& name) {
-    unsigned long long seed = (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
+    unsigned long long seed =
+        (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
     for (int attempt = 0; attempt < 100; ++attempt) {
         wchar_t unique[40];
         std::swprintf(unique, 40, L".kronvar-%llx.tmp", seed);
@@ -71,8 +73,8 @@ bool AtomicFile::open(const std::string& path) {
     // a device such as NUL.
     bool exists = false;
     const HANDLE probe = CreateFileW(extendedLength(target_).c_str(), 0,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION information{};
         const bool disk = GetFileType(probe) == FILE_TYPE_DISK;
@@ -85,7 +87,8 @@ bool AtomicFile::open(const std::string& path) {
             handle_ = h;
             return true;
         }
-        if (!known || (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+        if (!known ||
+            (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
             return false;
         }
         exists = true;

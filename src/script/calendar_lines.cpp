@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "script/calendar_lines.h"
 
 #include <array>

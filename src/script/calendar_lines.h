@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script lines whose numbers come from the calendar: weekday number, day
 // of year, the Fido day of year, and day, month and year.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "script/date_format.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ten layouts of the date string.
 #pragma once
 

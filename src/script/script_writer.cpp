@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "script/script_writer.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command script: "@ECHO OFF" and one SET line per variable, each line
 // ended by CR LF whatever the platform's text files use.
 #pragma once

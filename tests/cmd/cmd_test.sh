@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the scripts KRONVAR writes in a real command processor, Wine's cmd,
 # and checks that every variable holds exactly its value and that nothing
 # else ran. The values expected come from GNU date at the same instant.
@@ -20,7 +21,7 @@ export TZ=UTC LC_ALL=C WINEDEBUG=-all
 if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="$work/wine"
     # The prefix's server must be gone before its folder can be removed.
-    trap 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; rm -rf "$work"' EXIT
+    trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$work"' EXIT
 fi
 
 # Each case: name, arguments, separator, layout and lines, split by $us.

@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 export TZ=UTC WINEDEBUG=-all
 if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="$work/wine"
-    trap 'wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; rm -rf "$work"' EXIT
+    trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$work"' EXIT
 fi
 cd "$work"
 cp "$program" kronvar.exe
@@ -55,8 +55,8 @@ done
 set +e
 wine kronvar.exe -Q 'missing\Дом 😀\now.cmd' >out.txt 2>/dev/null; status=$?
 set -e
-expected=$'\nKRONVAR 1.3 - date and time variables for command scripts\nERROR: UNABLE TO CREATE FILE\n<missing\\Дом 😀\\now.cmd>'
-if [ "$status" = 99 ] && [ "$(tr -d '\r' <out.txt)" = "$expected" ]; then
+expected=$'ERROR: UNABLE TO CREATE FILE\n<missing\\Дом 😀\\now.cmd>'
+if [ "$status" = 99 ] && [ "$(tr -d '\r' <out.txt | tail -n +3)" = "$expected" ]; then
     echo "ok   a missing folder: status 99, the path printed as typed"; passed=$((passed + 1))
 else
     fail "a missing folder: status $status, printed"; cat out.txt

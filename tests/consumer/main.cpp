@@ -1,10 +1,6 @@
-#include <kronvar/date.h>
-
+// SPDX-License-Identifier: MIT
 #include <iostream>
 
-int main() {
-    const kronvar::Date birthday(10, 26, 1966);
-    const kronvar::Date easter = kronvar::Date::easter(2025);
-    std::cout << birthday.getDayNumber() << ' ' << int{easter.month} << '/' << easter.day << '/' << easter.year
-              << '\n';
-}
+#include "dates.h"
+
+int main() { std::cout << datesFromTheLibrary() << '\n'; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A calendar date counted in days from 1 January of year 1.
 //
 // The calendar is the Julian one up to Thursday 4 October 1582 and the

@@ -11,6 +11,8 @@
 set -euo pipefail
 program=$(realpath "$1")
 export TZ=UTC LC_ALL=C
+# LeakSanitizer cannot work under ptrace; the sanitizer build runs without it here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
     echo "SKIPPED: strace is not installed or may not trace here"

@@ -125,6 +125,23 @@ TEST(DateOperations, AddMonths) {
     }
 }
 
+// Regression guard: a floored split of a negative month count that is off
+// by one (- 12 for - 11) gave month 13 for 15 January 2001 - 12 months.
+TEST(DateOperations, AddMonthsFromEveryMonthStaysInTheCalendar) {
+    for (const int year : {2, 1582, 2001}) {
+        for (int month = 1; month <= 12; ++month) {
+            const Date from(static_cast<Date::Month>(month), 15, year);
+            for (int n = -30; n <= 30; ++n) {
+                const int fromJanuary = month - 1 + n;
+                const int years = fromJanuary >= 0 ? fromJanuary / 12 : -((11 - fromJanuary) / 12);
+                const Date to = from.addMonths(n);
+                EXPECT_TRUE(isDate(to, {fromJanuary - 12 * years + 1, 15, year + years}))
+                    << month << "/15/" << year << " + " << n << " months";
+            }
+        }
+    }
+}
+
 TEST(DateOperations, AddYears) {
     struct Row {
         Ymd from;
@@ -239,6 +256,24 @@ TEST(DateOperations, Easter) {
         EXPECT_EQ(Date::easter(r.year).dayOfWeek() == 7, r.year > 1582) << r.year;
     }
     EXPECT_TRUE(isDate(Date(7, 1, 2025).easter(), {4, 20, 2025}));
+}
+
+// Every Gregorian Easter against the anonymous computus of 1876 (Meeus,
+// Astronomical Algorithms, ch. 8), written apart from the type's own: the
+// years where the type's rule needs its exceptions (1954, 1981, 2049, 2076)
+// are among them.
+TEST(DateOperations, EasterAgreesWithAnotherComputusInEveryGregorianYear) {
+    for (int y = 1583; y <= 9999; ++y) {
+        const int a = y % 19, b = y / 100, c = y % 100, d = b / 4, e = b % 4, f = (b + 8) / 25;
+        const int g = (b - f + 1) / 3, h = (19 * a + b - d - g + 15) % 30, i = c / 4, k = c % 4;
+        const int l = (32 + 2 * e + 2 * i - h - k) % 7, m = (a + 11 * h + 22 * l) / 451;
+        const int month = (h + l - 7 * m + 114) / 31, day = (h + l - 7 * m + 114) % 31 + 1;
+        ASSERT_TRUE(isDate(Date::easter(y), {month, day, y})) << y;
+    }
+    EXPECT_TRUE(isDate(Date::easter(1954), {4, 18, 1954}));
+    EXPECT_TRUE(isDate(Date::easter(2049), {4, 18, 2049}));
+    EXPECT_TRUE(isDate(Date::easter(1981), {4, 19, 1981}));
+    EXPECT_TRUE(isDate(Date::easter(2076), {4, 19, 2076}));
 }
 
 TEST(DateOperations, DaylightSavingWindow) {

@@ -15,6 +15,18 @@
 //                                  // that of 3 March 2001
 //   Date::isValid(2, 31, 2001);    // false
 //
+// The same day on std::chrono's time line, and as the astronomers' Julian Day
+// Number (the day that begins at noon of the date):
+//
+//   using namespace std::chrono;
+//   Date(10, 26, 1966).toSysDays();               // sys_days{days{-1163}}
+//   Date(sys_days{});                             // 1 January 1970, day number 719165
+//   year_month_day{Date(10, 4, 1582).toSysDays()} // 1582y/October/14: Julian 4 October
+//                                                 // is Gregorian 14 October
+//   weekday{Date(10, 15, 1582).toSysDays()}       // Friday
+//   Date(1, 1, 2000).julianDayNumber();           // 2451545
+//   Date::fromJulianDayNumber(2299161);           // 15 October 1582
+//
 // A Date holds the date twice, as month/day/year and as `dayNumber`. Every
 // operation that goes through a day number leaves the fields equal to the
 // calendar date of that number. Construction from month, day and year stores
@@ -26,7 +38,9 @@
 // calendar meaning. No operation allocates, throws or reports an error.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +99,35 @@ public:
     // Today in local time, read once from the system clock; 1 January of
     // year 1 when the clock cannot be read.
     static Date today() noexcept;
+
+    static constexpr std::int32_t unixEpochDayNumber = 719165;  // 1 January 1970, sys_days{}
+    static constexpr std::int32_t julianDayOffset = 1721423;    // Julian Day Number of day number 0
+
+    // The date of a day on std::chrono's time line: sys_days{} is 1 January
+    // 1970 and sys_days{1582y/October/15} is 15 October 1582. A count of days
+    // beyond the 32-bit day numbers wraps modulo 2^32, as the day
+    // arithmetic does.
+    constexpr explicit Date(std::chrono::sys_days d) noexcept
+        : Date(static_cast<std::int32_t>(static_cast<std::uint32_t>(d.time_since_epoch().count()) +
+                                         static_cast<std::uint32_t>(unixEpochDayNumber))) {}
+    // The same day on std::chrono's time line, exact for every day number,
+    // and through it year_month_day (proleptic Gregorian), weekday and the
+    // time points and zones of <chrono>.
+    constexpr std::chrono::sys_days toSysDays() const noexcept {
+        return std::chrono::sys_days{std::chrono::days{
+            static_cast<std::chrono::days::rep>(std::int64_t{dayNumber} - unixEpochDayNumber)}};
+    }
+    // The date of Julian Day Number `jdn`: 1721424 is 1 January of year 1,
+    // 2299161 is 15 October 1582. Wraps modulo 2^32 below -2^31 + 1721423.
+    static constexpr Date fromJulianDayNumber(std::int32_t jdn) noexcept {
+        return Date(narrow(std::int64_t{jdn} - julianDayOffset));
+    }
+    // The Julian Day Number: dayNumber + 1721423, so 2440588 for 1 January
+    // 1970. Wraps modulo 2^32 above day number 2^31 - 1 - 1721423 (in the
+    // year 5874898).
+    constexpr std::int32_t julianDayNumber() const noexcept {
+        return narrow(std::int64_t{dayNumber} + julianDayOffset);
+    }
 
     // Stores the fields as given, recomputes `dayNumber`, and returns the new value.
     constexpr Date set(Month m, std::int32_t d, std::int32_t y) noexcept {
@@ -242,8 +285,8 @@ public:
     }
 
 private:
-    // Days before the 1st of month m in a common year, by m - 1; a month
-    // above 12 counts the whole year, one below 1 nothing.
+    // Days before the 1st of month m in a common year, by m - 1; month 13
+    // is the January after.
     static constexpr std::array<std::int32_t, 13> daysBeforeMonth{0,   31,  59,  90,  120, 151, 181,
                                                                   212, 243, 273, 304, 334, 365};
 
@@ -269,12 +312,45 @@ private:
     }
 
     // The day number of the fields; October 1582 counts all 31 of its days
-    // here, and the shift takes out the ten that were dropped.
+    // here, and the shift takes out the ten that were dropped. Years 1 to
+    // 2^21 with a month from 1 and a day from 0 below 2^21 take the short
+    // way, in 32 bits with no branch between the calendars; every other
+    // value takes the steps of daysBeforeYear in 64 bits. Both give the same
+    // count.
     constexpr std::int32_t computeDayNumber() const noexcept {
-        const std::int32_t m = month < 1 ? 1 : (month > 13 ? 13 : month);  // [1:13]
-        const std::int32_t leapDay = static_cast<int>(m > 2) & static_cast<int>(isLeapYear(year));
+        // Each term is below 2^21 exactly when its field is in range.
+        const std::uint32_t outside =
+            (static_cast<std::uint32_t>(year) - 1) | static_cast<std::uint32_t>(day) |
+            static_cast<std::uint32_t>(month - 1) | static_cast<std::uint32_t>(13 - month);
+        if (outside >= (1u << 21)) [[unlikely]]
+            return computeDayNumberWide(month, day, year);
+        // Years from 1 March, so that the leap day ends the year: January and
+        // February are months 13 and 14 of the year before (month 13 of the
+        // fields is the January after, the same month 13).
+        const auto m = static_cast<std::uint32_t>(month);  // [1:13]
+        const std::uint32_t early = m <= 2 ? 1 : 0;
+        const std::uint32_t marchYear = static_cast<std::uint32_t>(year) - early;  // [0:2^21]
+        const std::uint32_t centuries = marchYear / 100;                           // [0:20971]
+        const auto years = static_cast<std::int32_t>(1461 * marchYear / 4);        // 365.25 days a year
+        const auto months = static_cast<std::int32_t>((979 * (m + 12 * early) - 2919) / 32);  // [0:337]
+        // The Gregorian rule's centuries, less the 12 by 1582: above nought
+        // for every year before 1500 and nought up to 1699, so the least of
+        // it and nought is the Julian rule up to 1499 and the Gregorian one
+        // from 1700, with no switch to make.
+        const std::int32_t correction =
+            std::min(0, static_cast<std::int32_t>(centuries / 4) - static_cast<std::int32_t>(centuries) +
+                            12);                                             // [-15687:0]
+        const std::int32_t count = years + months + correction + day - 306;  // from 1 January of year 1
+        return count > lastJulianDay ? count - droppedDays : count;
+    }
+    // computeDayNumber for any fields; kept out of the short way's code.
+    [[gnu::noinline, gnu::cold]] static constexpr std::int32_t computeDayNumberWide(Month fieldMonth,
+                                                                                    std::int32_t d,
+                                                                                    std::int32_t y) noexcept {
+        const std::int32_t m = std::max(1, std::min(13, static_cast<std::int32_t>(fieldMonth)));  // [1:13]
+        const std::int32_t leapDay = static_cast<int>(m > 2) & static_cast<int>(isLeapYear(y));
         const std::int64_t count =
-            daysBeforeYear(year) + daysBeforeMonth[static_cast<std::size_t>(m - 1)] + leapDay + day;
+            daysBeforeYear(y) + daysBeforeMonth[static_cast<std::size_t>(m - 1)] + leapDay + d;
         return narrow(shiftPastReform(count));
     }
 

@@ -211,8 +211,8 @@ public:
             for (int range = 0; range < 2; ++range) {
                 const double a = at(ours, range), b = at(theirs, range);
                 if (a > 0 && b > 0) {
-                    std::printf("  %-8s  %-18s  %-24s %6.2f ns / %6.2f ns = %.2fx\n", view, ranges[range], ours,
-                                a, b, a / b);
+                    std::printf("  %-8s  %-18s  %-24s %6.2f ns / %6.2f ns = %.2fx\n", view, ranges[range],
+                                ours, a, b, a / b);
                 }
             }
         }

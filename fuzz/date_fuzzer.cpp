@@ -5,6 +5,7 @@
 // Checks that the fields are the calendar date of the day number after
 // every operation that goes through one, within years 1 to 9999, and that
 // every construction from fields has the step-by-step model's day number.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,10 +84,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             a = Date(x, y);
             checkFromDayNumber(a);
             break;
-        case 2:
+        case 2: {
             a = Date(x);
             checkFromDayNumber(a);
+            // The bridges give back the same day, and a count of days of
+            // any width wraps to the low 32 bits of count + 719165.
+            const Date viaChrono(a.toSysDays()),
+                viaJulianDay = Date::fromJulianDayNumber(a.julianDayNumber());
+            if (viaChrono.getDayNumber() != x || viaJulianDay.getDayNumber() != x)
+                fail("bridge round trip", a);
+            const auto wide = static_cast<std::int64_t>((std::uint64_t{static_cast<std::uint32_t>(y)} << 32) |
+                                                        static_cast<std::uint32_t>(z));
+            b = Date(std::chrono::sys_days{std::chrono::days{wide}});
+            if (b.getDayNumber() != static_cast<std::int32_t>(static_cast<std::uint32_t>(z) + 719165u)) {
+                fail("a wide count of days", b);
+            }
             break;
+        }
         case 3: {
             std::tm t{};
             t.tm_mon = x;

@@ -10,19 +10,8 @@
 set -euo pipefail
 mode=$1 program=$(realpath "$2")
 
-if ! command -v wine >/dev/null; then
-    echo "SKIPPED: wine is not installed, so no command processor can run the scripts"
-    exit 77
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export TZ=UTC LC_ALL=C WINEDEBUG=-all
-if [ -z "${WINEPREFIX:-}" ]; then
-    export WINEPREFIX="$work/wine"
-    # The prefix's server must be gone before its folder can be removed.
-    trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$work"' EXIT
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/wine_scratch.sh"
+export LC_ALL=C
 
 # Each case: name, arguments, separator, layout and lines, split by $us.
 # lines: base (KVDATE KVDAY KVMONTH KVYEAR), all (-A), all12 (-A -P), long (-A -L)

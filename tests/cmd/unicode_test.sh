@@ -10,17 +10,7 @@
 set -euo pipefail
 program=$(realpath "$1")
 
-if ! command -v wine >/dev/null; then
-    echo "SKIPPED: wine is not installed"
-    exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export TZ=UTC WINEDEBUG=-all
-if [ -z "${WINEPREFIX:-}" ]; then
-    export WINEPREFIX="$work/wine"
-    trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$work"' EXIT
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/wine_scratch.sh"
 cd "$work"
 cp "$program" kronvar.exe
 

@@ -9,14 +9,7 @@
 # Exits with 77 (skipped) where Wine is not installed.
 set -euo pipefail
 build=$(realpath "$1")
-if ! command -v wine >/dev/null; then
-    echo "SKIPPED: wine is not installed"
-    exit 77
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export TZ=UTC WINEDEBUG=-all
-[ -n "${WINEPREFIX:-}" ] || export WINEPREFIX="$build/wine"
+source "$(dirname "${BASH_SOURCE[0]}")/../cmd/wine_scratch.sh"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null

@@ -333,13 +333,13 @@ private:
         const std::uint32_t centuries = marchYear / 100;                           // [0:20971]
         const auto years = static_cast<std::int32_t>(1461 * marchYear / 4);        // 365.25 days a year
         const auto months = static_cast<std::int32_t>((979 * (m + 12 * early) - 2919) / 32);  // [0:337]
-        // The Gregorian rule's centuries, less the 12 by 1582: above nought
-        // for every year before 1500 and nought up to 1699, so the least of
-        // it and nought is the Julian rule up to 1499 and the Gregorian one
-        // from 1700, with no switch to make.
-        const std::int32_t correction =
-            std::min(0, static_cast<std::int32_t>(centuries / 4) - static_cast<std::int32_t>(centuries) +
-                            12);                                             // [-15687:0]
+        // The century days the Gregorian rule leaves out, less the 12 it had
+        // left out by 1582: above nought for every year before 1500, nought
+        // up to 1699 and below it after, so the least of it and nought is the
+        // Julian rule up to 1499 and the Gregorian one from 1700, with no
+        // switch to make in between.
+        const auto leftOut = static_cast<std::int32_t>(centuries - centuries / 4);  // [0:15729]
+        const std::int32_t correction = std::min(0, 12 - leftOut);                  // [-15717:0]
         const std::int32_t count = years + months + correction + day - 306;  // from 1 January of year 1
         return count > lastJulianDay ? count - droppedDays : count;
     }

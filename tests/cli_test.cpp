@@ -380,26 +380,33 @@ TEST(Replacement, PermissionBitsAndSymbolicLinksAreKept) {
     EXPECT_EQ(dir.listing(), "dangling.cmd\nlink.cmd\nnew.cmd\nprivate.cmd\nreal\n");
 }
 
-TEST(Replacement, AClosedConsoleDoesNotStopTheScript) {
-    const TempDir dir;
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    close(pipeFds[0]);  // nobody reads the console
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-    std::string program = KRONVAR_PROGRAM, all = "-A", name = "x.cmd";
-    char* argv[] = {program.data(), all.data(), name.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
-    close(pipeFds[1]);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(namesOfWholeScript(readFile(dir.file("x.cmd"))).size(), 15u);
+TEST(Replacement, AConsoleThatCannotBeWrittenDoesNotStopTheScript) {
+    for (const bool closedPipe : {true, false}) {
+        SCOPED_TRACE(closedPipe ? "a pipe nobody reads" : "a full device");
+        const TempDir dir;
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        close(pipeFds[0]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (closedPipe) {
+            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+        }
+        posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+        std::string program = KRONVAR_PROGRAM, all = "-A", name = "x.cmd";
+        char* argv[] = {program.data(), all.data(), name.data(), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+        close(pipeFds[1]);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(namesOfWholeScript(readFile(dir.file("x.cmd"))).size(), 15u);
+    }
 }
 
 }  // namespace

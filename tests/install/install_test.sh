@@ -12,7 +12,7 @@ build=$(realpath "$1") source=$(realpath "$2") linkerFlags=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cacheValue() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
-libdir=$(cacheValue CMAKE_INSTALL_LIBDIR) cxx=$(cacheValue CMAKE_CXX_COMPILER)
+libdir=$(cacheValue CMAKE_INSTALL_LIBDIR) cxx=$(cacheValue CMAKE_CXX_COMPILER) version=$(cacheValue CMAKE_PROJECT_VERSION)
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in bin/kronvar share/man/man1/kronvar.1.gz include/kronvar/date.h "$libdir/libkronvar-calendar.a" \
@@ -31,7 +31,8 @@ expected="718002 4/20/2025"
 consumer() {  # DIRECTORY WHAT CMAKE-ARGUMENTS...
     local dir=$1 name=$2; shift 2
     if cmake -S "$source/tests/consumer" -B "$work/$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
-            -DCMAKE_EXE_LINKER_FLAGS="$linkerFlags" -DCMAKE_SHARED_LINKER_FLAGS="$linkerFlags" "$@" \
+            -DCMAKE_EXE_LINKER_FLAGS="$linkerFlags" -DCMAKE_SHARED_LINKER_FLAGS="$linkerFlags" \
+            -DKRONVAR_VERSION="$version" "$@" \
             >"$work/$dir.log" 2>&1 && cmake --build "$work/$dir" >>"$work/$dir.log" 2>&1; then
         local actual; actual=$("$work/$dir/consumer")
         [ "$actual" = "$expected" ] || { echo "$name: the consumer printed '$actual'"; exit 1; }

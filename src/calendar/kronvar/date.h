@@ -290,6 +290,30 @@ private:
     static constexpr std::array<std::int32_t, 13> daysBeforeMonth{0,   31,  59,  90,  120, 151, 181,
                                                                   212, 243, 273, 304, 334, 365};
 
+    // Where each value of the month field (read as 0 to 255, so -1 is 255)
+    // starts, for the short way of computeDayNumber, which counts years from
+    // 1 March so that the leap day ends the year: whether it lies in the
+    // year before from 1 March (January and February do), and the days from
+    // 1 March to its 1st (979/32 ~ 30.6 a month), less the 306 from 1 March
+    // to 1 January, and with the 12 Gregorian century days of 1582 added
+    // back. Months below 1 are January and above 13 the January after, as
+    // daysBeforeMonth reads them.
+    struct MonthStart {
+        std::int16_t days;    // [-294:43]
+        std::uint16_t early;  // 1 for January and February
+    };
+    static constexpr std::array<MonthStart, 256> monthStarts = [] {
+        std::array<MonthStart, 256> starts{};
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const int field = static_cast<Month>(i);  // as stored: 255 is -1
+            const int m = field < 1 ? 1 : (field > 13 ? 13 : field);
+            const int early = m <= 2 ? 1 : 0;
+            starts[i] = {static_cast<std::int16_t>((979 * (m + 12 * early) - 2919) / 32 - 306 + 12),
+                         static_cast<std::uint16_t>(early)};
+        }
+        return starts;
+    }();
+
     // Wraps a wide intermediate into 32 bits (modulo 2^32, as C++20 defines).
     static constexpr std::int32_t narrow(std::int64_t v) noexcept { return static_cast<std::int32_t>(v); }
 
@@ -320,27 +344,21 @@ private:
     constexpr std::int32_t computeDayNumber() const noexcept {
         // Each term is below 2^21 exactly when its field is in range.
         const std::uint32_t outside =
-            (static_cast<std::uint32_t>(year) - 1) | static_cast<std::uint32_t>(day) |
-            static_cast<std::uint32_t>(month - 1) | static_cast<std::uint32_t>(13 - month);
+            (static_cast<std::uint32_t>(year) - 1) | static_cast<std::uint32_t>(day);
         if (outside >= (1u << 21)) [[unlikely]]
             return computeDayNumberWide(month, day, year);
-        // Years from 1 March, so that the leap day ends the year: January and
-        // February are months 13 and 14 of the year before (month 13 of the
-        // fields is the January after, the same month 13).
-        const auto m = static_cast<std::uint32_t>(month);  // [1:13]
-        const std::uint32_t early = m <= 2 ? 1 : 0;
-        const std::uint32_t marchYear = static_cast<std::uint32_t>(year) - early;  // [0:2^21]
-        const std::uint32_t centuries = marchYear / 100;                           // [0:20971]
-        const auto years = static_cast<std::int32_t>(1461 * marchYear / 4);        // 365.25 days a year
-        const auto months = static_cast<std::int32_t>((979 * (m + 12 * early) - 2919) / 32);  // [0:337]
-        // The century days the Gregorian rule leaves out, less the 12 it had
-        // left out by 1582: above nought for every year before 1500, nought
-        // up to 1699 and below it after, so the least of it and nought is the
-        // Julian rule up to 1499 and the Gregorian one from 1700, with no
-        // switch to make in between.
+        const MonthStart start = monthStarts[static_cast<std::uint8_t>(month)];
+        const std::uint32_t marchYear = static_cast<std::uint32_t>(year) - start.early;  // [0:2^21]
+        const std::uint32_t centuries = marchYear / 100;                                 // [0:20971]
+        const auto years = static_cast<std::int32_t>(1461 * marchYear / 4);              // 365.25 days a year
+        // The century days the Gregorian rule leaves out: the 12 it had left
+        // out by 1582 are part of start.days. At least 12 from 1500 on and
+        // exactly 12 up to 1699, so the greater of it and 12 is the Julian
+        // rule up to 1499 and the Gregorian one from 1700, with no switch to
+        // make in between.
         const auto leftOut = static_cast<std::int32_t>(centuries - centuries / 4);  // [0:15729]
-        const std::int32_t correction = std::min(0, 12 - leftOut);                  // [-15717:0]
-        const std::int32_t count = years + months + correction + day - 306;  // from 1 January of year 1
+        const std::int32_t count =
+            years + start.days + day - std::max(12, leftOut);  // from 1 January of year 1
         return count > lastJulianDay ? count - droppedDays : count;
     }
     // computeDayNumber for any fields; kept out of the short way's code.

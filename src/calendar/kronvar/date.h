@@ -375,12 +375,25 @@ private:
     // Stores `n` and derives the fields from it.
     constexpr void setFromDayNumber(std::int32_t n) noexcept {
         dayNumber = n;
-        if (n < 1) {
-            setFieldsBelowDayOne(n);
+        // Day numbers 1 to 2^30 - 304 (5 June 2939805) take the short
+        // way, whose quarter days fit 32 bits.
+        if (static_cast<std::uint32_t>(n) - 1 >= (1u << 30) - 304) [[unlikely]] {
+            setFieldsOutsideShortWay(n);
         } else if (n <= lastJulianDay) {
             setFieldsJulian(static_cast<std::uint32_t>(n));
         } else {
-            setFieldsGregorian(static_cast<std::uint32_t>(n));
+            const std::uint32_t z = 4 * (static_cast<std::uint32_t>(n) + 303) + 3;  // as for Julian days
+            setFieldsGregorian(z / 146097, z % 146097 / 4);
+        }
+    }
+    // Day numbers below 1, and from 2^30 - 303 up.
+    [[gnu::noinline, gnu::cold]] constexpr void setFieldsOutsideShortWay(std::int32_t n) noexcept {
+        if (n < 1) {
+            setFieldsBelowDayOne(n);
+        } else {
+            const std::uint64_t z = 4 * (std::uint64_t{static_cast<std::uint32_t>(n)} + 303) + 3;
+            setFieldsGregorian(static_cast<std::uint32_t>(z / 146097),
+                               static_cast<std::uint32_t>(z % 146097 / 4));
         }
     }
 
@@ -405,12 +418,11 @@ private:
         const std::uint32_t z = 4 * (n + 305) + 3;  // quarter days since 1 March of year 0, +3
         setFromMarchYear(z / 1461, z % 1461 / 4);   // 1461 = days of four years
     }
-    // lastJulianDay < n < 2^31: n - 2 counts days of the proleptic Gregorian
+    // Day `dayOfCentury` [0:36524] of Gregorian century `century` [15:58800]
+    // counted from 1 March of year 0: z = 4·(n + 303) + 3 for day number
+    // n > lastJulianDay, as n - 2 counts days of the proleptic Gregorian
     // calendar from 1 January of year 1.
-    constexpr void setFieldsGregorian(std::uint32_t n) noexcept {
-        const std::uint64_t z = 4 * (std::uint64_t{n} + 303) + 3;              // as for Julian days
-        const auto century = static_cast<std::uint32_t>(z / 146097);           // [15:58800]
-        const auto dayOfCentury = static_cast<std::uint32_t>(z % 146097 / 4);  // [0:36524]
+    constexpr void setFieldsGregorian(std::uint32_t century, std::uint32_t dayOfCentury) noexcept {
         // 2939745 / 2^32 ~ 4 / 1461: year of the century above, day of the year below.
         const std::uint64_t u = std::uint64_t{2939745} * (4 * dayOfCentury + 3);
         const auto yearOfCentury = static_cast<std::uint32_t>(u >> 32);                   // [0:99]

@@ -81,15 +81,8 @@ int wmain(int argc, wchar_t** wargv) {
     std::vector<std::string> arguments;
     for (int i = 0; i < argc; ++i) {
         const std::wstring arg = wargv[i];
-        if (i > 0 && (arg.rfind(L'-', 0) == 0 || arg.rfind(L'/', 0) == 0)) {
-            const int size = static_cast<int>(arg.size());
-            const int length = WideCharToMultiByte(CP_ACP, 0, arg.data(), size, nullptr, 0, nullptr, nullptr);
-            std::string ansi(static_cast<std::size_t>(length), '\0');
-            WideCharToMultiByte(CP_ACP, 0, arg.data(), size, ansi.data(), length, nullptr, nullptr);
-            arguments.push_back(std::move(ansi));
-        } else {
-            arguments.push_back(kronvar::toUtf8(arg));
-        }
+        const bool option = i > 0 && (arg.rfind(L'-', 0) == 0 || arg.rfind(L'/', 0) == 0);
+        arguments.push_back(option ? kronvar::toAnsi(arg) : kronvar::toUtf8(arg));
     }
     std::vector<const char*> argv;
     for (const std::string& a : arguments) argv.push_back(a.c_str());

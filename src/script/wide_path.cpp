@@ -15,14 +15,22 @@ std::wstring widen(const std::string& utf8) {
     return wide;
 }
 
-std::string toUtf8(const std::wstring& utf16) {
+namespace {
+
+std::string inCodePage(const std::wstring& utf16, UINT codePage) {
     if (utf16.empty()) return {};
     const int size = static_cast<int>(utf16.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, utf8.data(), length, nullptr, nullptr);
-    return utf8;
+    const int length = WideCharToMultiByte(codePage, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, utf16.data(), size, text.data(), length, nullptr, nullptr);
+    return text;
 }
+
+}  // namespace
+
+std::string toUtf8(const std::wstring& utf16) { return inCodePage(utf16, CP_UTF8); }
+
+std::string toAnsi(const std::wstring& utf16) { return inCodePage(utf16, CP_ACP); }
 
 std::wstring extendedLength(const std::wstring& path) {
     // 248, not 260: a directory's own limit, which a file name added to it

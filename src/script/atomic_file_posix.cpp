@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -41,15 +42,15 @@ std::string directoryOf(const std::string& path) {
 int createUnique(const std::string& directory, std::string& name) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long seed =
-        static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 20);
+    std::uint64_t seed =
+        static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(getpid()) << 20);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char unique[32];
-        std::snprintf(unique, sizeof unique, ".kronvar-%lx.tmp", seed);
+        char unique[40];
+        std::snprintf(unique, sizeof unique, ".kronvar-%llx.tmp", static_cast<unsigned long long>(seed));
         name = directory + (directory.back() == '/' ? "" : "/") + unique;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
-        seed = seed * 6364136223846793005ul + 1442695040888963407ul;  // another name
+        seed = seed * 6364136223846793005u + 1442695040888963407u;  // another name
     }
     return -1;
 }

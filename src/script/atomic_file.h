@@ -37,6 +37,9 @@ public:
 
 private:
     void discard() noexcept;
+    // Opens the existing target to be written where it is, when it cannot
+    // be replaced: false when that fails too.
+    bool openInPlace();
 
 #ifdef _WIN32
     void* handle_ = nullptr;  // HANDLE; null when nothing is open

@@ -69,6 +69,11 @@ bool writeAll(int fd, std::string_view bytes) {
 
 AtomicFile::~AtomicFile() { discard(); }
 
+bool AtomicFile::openInPlace() {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);  // never creates a file
+    return fd_ >= 0;
+}
+
 void AtomicFile::discard() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -85,8 +90,7 @@ bool AtomicFile::open(const std::string& path) {
     const bool exists = ::stat(target_.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) return false;
     if (exists && !S_ISREG(existing.st_mode)) {  // a device or a pipe
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        return fd_ >= 0;
+        return openInPlace();
     }
     // A read-only file stays unwritable, as it would be written in place.
     if (exists && ::access(target_.c_str(), W_OK) != 0) return false;
@@ -96,10 +100,7 @@ bool AtomicFile::open(const std::string& path) {
         temporary_.clear();
         // A writable file in a directory that takes no new file is written
         // where it is: not in one step, but it works as it always has.
-        if (exists && (errno == EACCES || errno == EPERM)) {
-            fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        }
-        return fd_ >= 0;
+        return exists && (errno == EACCES || errno == EPERM) && openInPlace();
     }
     // The replacement keeps the permission bits of the file it replaces; a
     // file system that cannot store them keeps its own.
@@ -120,8 +121,13 @@ bool AtomicFile::commit(std::string_view bytes) {
     }
     if (temporary_.empty()) return true;  // written directly
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const bool refused = errno == EACCES || errno == EPERM;
         discard();
-        return false;
+        // A file the directory will not let be replaced (another user's
+        // file in a sticky directory such as /tmp) but that may be written
+        // is written where it is, as it always could be.
+        if (!refused) return false;
+        return openInPlace() && commit(bytes);
     }
     temporary_.clear();
     return true;

@@ -63,6 +63,14 @@ void AtomicFile::discard() noexcept {
     temporary_.clear();
 }
 
+bool AtomicFile::openInPlace() {
+    const HANDLE h = CreateFileW(extendedLength(target_).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    handle_ = h;
+    return true;
+}
+
 bool AtomicFile::open(const std::string& path) {
     discard();
     const std::wstring wide = widen(path);
@@ -100,11 +108,7 @@ bool AtomicFile::open(const std::string& path) {
         if (!exists || GetLastError() != ERROR_ACCESS_DENIED) return false;
         // A writable file in a folder that takes no new file is written
         // where it is: not in one step, but it works as it always has.
-        const HANDLE direct = CreateFileW(extendedLength(target_).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                          nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (direct == INVALID_HANDLE_VALUE) return false;
-        handle_ = direct;
-        return true;
+        return openInPlace();
     }
     handle_ = h;
     return true;
@@ -112,6 +116,7 @@ bool AtomicFile::open(const std::string& path) {
 
 bool AtomicFile::commit(std::string_view bytes) {
     if (handle_ == nullptr) return false;
+    const std::string_view original = bytes;
     bool written = true;
     while (written && !bytes.empty()) {
         const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
@@ -134,7 +139,9 @@ bool AtomicFile::commit(std::string_view bytes) {
         const DWORD error = GetLastError();
         if (attempt == 50 || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) {
             discard();
-            return false;
+            // A file the folder will not let be replaced but that may be
+            // written is written where it is, as it always could be.
+            return error == ERROR_ACCESS_DENIED && openInPlace() && commit(original);
         }
         Sleep(2);
     }

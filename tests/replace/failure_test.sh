@@ -3,8 +3,10 @@
 # Makes each step of replacing a script fail in turn on the real program,
 # through strace's fault injection, and checks that the previous script is
 # left byte for byte, that no temporary file stays behind and that the run
-# ends with 99. Then a writable script in a directory that takes no new file,
-# run as an unprivileged user, since root passes every permission check.
+# ends with 99. Then the cases written where they are: a refused create or
+# rename, a writable script in a directory that takes no new file, and
+# another user's in a sticky directory, run as an unprivileged user, since
+# root passes every permission check.
 #
 # Usage: failure_test.sh PROGRAM
 # Exits with 77 (skipped) where strace is missing or may not trace.
@@ -82,13 +84,17 @@ check_written_in_place() {  # WHAT STATUS
     head -c 11 "$work/dir/K.CMD" | cmp -s - <(printf '@ECHO OFF\r\n') || fail "$1: the script was not written"
     [ "$(cd "$work/dir" && ls -A)" = K.CMD ] || fail "$1: other files left"
 }
-fresh
-set +e
-(cd "$work/dir" && strace -qq -o /dev/null -e trace=openat -e inject="openat:error=EACCES:when=$(callNumber openat 'kronvar-')" \
-    "$program" -Q K.CMD >/dev/null)
-status=$?
-set -e
-check_written_in_place "create refused" "$status"
+for refused in "openat $(callNumber openat 'kronvar-')" "rename $(callNumber rename 'kronvar-')"; do
+    read -r call number <<<"$refused"
+    fresh
+    set +e
+    (cd "$work/dir" && strace -qq -o /dev/null -e trace="$call" -e inject="$call:error=EACCES:when=$number" \
+        "$program" -Q K.CMD >/dev/null)
+    status=$?
+    set -e
+    check_written_in_place "$call refused" "$status"
+    echo "$call refused: status $status, written in place"
+done
 
 if [ "$(id -u)" = 0 ]; then
     user=nobody
@@ -97,15 +103,25 @@ if [ "$(id -u)" = 0 ]; then
 else
     as_user() { "$@"; }
 fi
-fresh
+# A writable file in a directory that takes no new file, and another
+# user's writable file in a sticky directory, where it may not be renamed
+# over: both are written where they are.
 chmod 755 "$work"
-[ "$(id -u)" = 0 ] && chown "$user" "$work/dir/K.CMD"
-chmod 555 "$work/dir"
-set +e
-(cd "$work/dir" && as_user "$program" -Q K.CMD >/dev/null)
-status=$?
-set -e
-check_written_in_place "read-only directory" "$status"
-echo "read-only directory, writable file: status $status, written in place"
-chmod 755 "$work/dir"
+for case in read-only sticky; do
+    fresh
+    if [ "$case" = read-only ]; then
+        [ "$(id -u)" = 0 ] && chown "$user" "$work/dir/K.CMD"
+        chmod 555 "$work/dir"
+    else
+        chmod 666 "$work/dir/K.CMD"
+        chmod 1777 "$work/dir"
+    fi
+    set +e
+    (cd "$work/dir" && as_user "$program" -Q K.CMD >/dev/null)
+    status=$?
+    set -e
+    chmod 755 "$work/dir"
+    check_written_in_place "$case directory" "$status"
+    echo "$case directory, writable file: status $status, written in place"
+done
 exit $failed

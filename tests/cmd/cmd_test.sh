@@ -61,14 +61,16 @@ expected() {
     } | LC_ALL=C sort
 }
 
-# A word as it must stand on a cmd command line to reach the program whole:
-# cmd's escapes first, then the C runtime's rule that \" is a quote.
+# A word as it must stand on a cmd command line to reach the program whole,
+# inside an IF command too: cmd's escapes first (a bare parenthesis would
+# open or close a block there), then the C runtime's rule that \" is a quote.
 cmdWord() {
     local word=$1
     case $word in
         *' '*) printf '"%s"' "$word" ;;
         *) word=${word//^/^^}; word=${word//&/^&}; word=${word//|/^|}
-           word=${word//</^<}; word=${word//>/^>}; word=${word//\"/\\^\"}; printf '%s' "${word//%/%%}" ;;
+           word=${word//</^<}; word=${word//>/^>}; word=${word//(/^(}; word=${word//)/^)}
+           word=${word//\"/\\^\"}; printf '%s' "${word//%/%%}" ;;
     esac
 }
 
@@ -87,7 +89,9 @@ for entry in "${cases[@]}"; do
     else
         line="kronvar.exe -Q"
         for w in "${words[@]}" "-$separator"; do line+=" $(cmdWord "$w")"; done
-        driver+="$line $name\\KRONENV.CMD >NUL"$'\r\n'
+        # Under load Wine's cmd now and then fails to start a program it has
+        # (errorlevel 9009, "Can't recognize"): one more try, whose errors show.
+        driver+="$line $name\\KRONENV.CMD >NUL 2>NUL"$'\r\n'"IF ERRORLEVEL 9009 $line $name\\KRONENV.CMD >NUL"$'\r\n'
     fi
     # The script CALLed from a caller with delayed expansion off, and again
     # with it on, where a "!" separator cannot work (see the manual).
@@ -101,6 +105,8 @@ done
 printf '%s' "$driver" > driver.cmd
 
 wine cmd /c driver.cmd >/dev/null 2>&1 || true  # a first start may set up the prefix
+# The scripts that run wrote must not stand in for those of the run below.
+if [ "$mode" = windows ]; then rm -f -- */KRONENV.CMD; fi
 start=$(date +%s)
 wine cmd /c driver.cmd >out.raw 2>err.raw || { echo "cmd failed"; cat err.raw; exit 1; }
 finish=$(date +%s)

@@ -36,7 +36,12 @@ grep -q 'KRONENV.CMD' "$work/unpacked/README.txt" && grep -q '<html' "$work/unpa
 echo "stripped, with its version resource; the texts end lines with CR LF"
 
 before=$(date -u +%s)
-(cd "$work/unpacked" && wine cmd /c example.cmd >"$work/example.raw" 2>/dev/null)
+# Under load Wine's cmd now and then fails to start a program it has
+# ("Can't recognize"); such a run is tried once more.
+for try in 1 2; do
+    (cd "$work/unpacked" && wine cmd /c example.cmd >"$work/example.raw" 2>"$work/example.err") || true
+    grep -q "Can't recognize 'kronvar" "$work/example.raw" "$work/example.err" || break
+done
 output=$(tr -d '\r' <"$work/example.raw")
 names=$(grep -o '^KV[A-Z]*=' <<<"$output" | tr -d '=' | tr '\n' ' ')
 [ "$names" = "KVDATE KVDAY KVHOUR KVMINUTE KVMONTH KVSECONDS KVYEAR " ] || { echo "example.cmd showed:"; echo "$output"; exit 1; }

@@ -248,7 +248,6 @@ TEST(HostileInput, LongAndManyArguments) {
 }  // namespace
 }  // namespace kronvar
 
-#include <spawn.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -276,8 +275,6 @@ std::vector<std::string> namesOfWholeScript(const std::string& text) {
     }
     return names;
 }
-
-extern "C" char** environ;
 
 TEST(Replacement, ConcurrentRunsAndAReaderOnlyEverSeeWholeScripts) {
     // Two option sets whose scripts differ in length, so that a torn or
@@ -308,34 +305,23 @@ TEST(Replacement, ConcurrentRunsAndAReaderOnlyEverSeeWholeScripts) {
         }
     });
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());  // a path must not begin with "/"
-    const std::string program = KRONVAR_PROGRAM;
+    const int devNull = open("/dev/null", O_WRONLY);
     int failedRuns = 0;
     for (int round = 0; round < rounds; ++round) {
         std::vector<pid_t> children;
         for (int i = 0; i < writers; ++i) {
-            std::vector<std::string> args{program};
-            for (const std::string& a : (i % 2 ? longRun : shortRun)) args.push_back(a);
-            args.push_back("KRONENV.CMD");
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            pid_t child = 0;
-            ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-            children.push_back(child);
+            std::vector<std::string> args = i % 2 ? longRun : shortRun;
+            args.push_back("KRONENV.CMD");  // relative: a path must not begin with "/"
+            children.push_back(
+                kronvar::testing::startProgram(KRONVAR_PROGRAM, args, dir.path().string(), devNull));
         }
         for (const pid_t child : children) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failedRuns;
+            if (child < 0 || kronvar::testing::waitForExit(child) != 0) ++failedRuns;
         }
         EXPECT_TRUE(whole(readFile(path))) << "after round " << round << ":\n" << readFile(path);
         EXPECT_EQ(dir.listing(), "KRONENV.CMD\n") << "no temporary file is left";
     }
-    posix_spawn_file_actions_destroy(&actions);
+    close(devNull);
     writing = false;
     reader.join();
     EXPECT_EQ(failedRuns, 0);
@@ -386,25 +372,15 @@ TEST(Replacement, AConsoleThatCannotBeWrittenDoesNotStopTheScript) {
         const TempDir dir;
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
-        close(pipeFds[0]);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (closedPipe) {
-            posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
-        }
-        posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-        std::string program = KRONVAR_PROGRAM, all = "-A", name = "x.cmd";
-        char* argv[] = {program.data(), all.data(), name.data(), nullptr};
-        pid_t child = 0;
-        ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+        close(pipeFds[0]);  // nobody reads the console
+        const int console = closedPipe ? pipeFds[1] : open("/dev/full", O_WRONLY);
+        const pid_t child =
+            kronvar::testing::startProgram(KRONVAR_PROGRAM, {"-A", "x.cmd"}, dir.path().string(), console);
         close(pipeFds[1]);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (!closedPipe) close(console);
+        ASSERT_GE(child, 0);
+        EXPECT_EQ(kronvar::testing::waitForExit(child), 0)
+            << "the run ended with a status other than 0, or by a signal";
         EXPECT_EQ(namesOfWholeScript(readFile(dir.file("x.cmd"))).size(), 15u);
     }
 }

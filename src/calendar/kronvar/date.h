@@ -337,12 +337,13 @@ private:
 
     // The day number of the fields; October 1582 counts all 31 of its days
     // here, and the shift takes out the ten that were dropped. Years 1 to
-    // 2^21 with a month from 1 and a day from 0 below 2^21 take the short
-    // way, in 32 bits with no branch between the calendars; every other
-    // value takes the steps of daysBeforeYear in 64 bits. Both give the same
+    // 2^21 with a day from 0 below 2^21, and any month, take the short way,
+    // in 32 bits with no branch between the calendars; every other value
+    // takes the steps of daysBeforeYear in 64 bits. Both give the same
     // count.
     constexpr std::int32_t computeDayNumber() const noexcept {
-        // Each term is below 2^21 exactly when its field is in range.
+        // Each term is below 2^21 exactly when its field is in range; every
+        // month has its row in monthStarts.
         const std::uint32_t outside =
             (static_cast<std::uint32_t>(year) - 1) | static_cast<std::uint32_t>(day);
         if (outside >= (1u << 21)) [[unlikely]]

@@ -47,6 +47,9 @@ TEST(DateReference, SampledDayNumbersToTheTopOf32BitsGiveTheModelsFields) {
     constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
     for (std::int64_t n = 3652062; n <= top; n += 104729)
         expectSameFields(mismatches, static_cast<std::int32_t>(n));
+    // Where the conversion runs out of 32-bit quarter days, a few thousand
+    // days below 2^30, and goes on in 64 bits.
+    for (std::int32_t n = (1 << 30) - 25000; n < (1 << 30) + 1000; ++n) expectSameFields(mismatches, n);
     for (std::int32_t n = top; n > top - 2000; --n) expectSameFields(mismatches, n);
 }
 

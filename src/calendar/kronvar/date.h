@@ -342,13 +342,14 @@ private:
     // takes the steps of daysBeforeYear in 64 bits. Both give the same
     // count.
     constexpr std::int32_t computeDayNumber() const noexcept {
-        // Each term is below 2^21 exactly when its field is in range; every
-        // month has its row in monthStarts.
+        // Each term is below 2^21 exactly when its field is in range. Every
+        // month has its row in monthStarts, so the row is read before the
+        // check, which spares the compiler a second widening of the month.
         const std::uint32_t outside =
             (static_cast<std::uint32_t>(year) - 1) | static_cast<std::uint32_t>(day);
+        const MonthStart start = monthStarts[static_cast<std::uint8_t>(month)];
         if (outside >= (1u << 21)) [[unlikely]]
             return computeDayNumberWide(month, day, year);
-        const MonthStart start = monthStarts[static_cast<std::uint8_t>(month)];
         const std::uint32_t marchYear = static_cast<std::uint32_t>(year) - start.early;  // [0:2^21]
         const std::uint32_t centuries = marchYear / 100;                                 // [0:20971]
         const auto years = static_cast<std::int32_t>(1461 * marchYear / 4);              // 365.25 days a year
@@ -373,63 +374,68 @@ private:
         return narrow(shiftPastReform(count));
     }
 
+    // Both calendars go through one count of days from 1 March of year 0,
+    // the Julian rule's, whose years begin on 1 March so that the leap day
+    // ends them. Counted in quarter days (4·count + 3), its mean year of
+    // 365.25 days gives whole years and a remainder without a loop, as in
+    // Neri and Schneider, "Euclidean affine functions and their application
+    // to calendar algorithms" (2022).
+
+    // The Julian rule's count for the month, day and year of day number n
+    // >= 1 in its own calendar: n + 305 up to 4 October 1582; after it the
+    // Gregorian count n + 303 and one day more for every century year that
+    // has had no leap day under the Gregorian rule (all but every fourth),
+    // so that the Julian arithmetic gives the Gregorian fields. The
+    // centuries are whole Gregorian ones from 1 March of year 0.
+    template <typename Unsigned>
+    static constexpr Unsigned julianCount(Unsigned n) noexcept {
+        const Unsigned centuries = (4 * (n + 303) + 3) / 146097;
+        return n > lastJulianDay ? n + 303 + centuries - centuries / 4 : n + 305;
+    }
+    // Day numbers 1 to 2^30 - 22352 (22 January 2939745) take the short way:
+    // the last whose quarter days fit 32 bits.
+    static constexpr std::uint32_t shortWayDays = (1u << 30) - 22352;
+
     // Stores `n` and derives the fields from it.
     constexpr void setFromDayNumber(std::int32_t n) noexcept {
         dayNumber = n;
-        // Day numbers 1 to 2^30 - 304 (5 June 2939805) take the short
-        // way, whose quarter days fit 32 bits.
-        if (static_cast<std::uint32_t>(n) - 1 >= (1u << 30) - 304) [[unlikely]] {
+        if (static_cast<std::uint32_t>(n) - 1 >= shortWayDays) [[unlikely]] {
             setFieldsOutsideShortWay(n);
-        } else if (n <= lastJulianDay) {
-            setFieldsJulian(static_cast<std::uint32_t>(n));
-        } else {
-            const std::uint32_t z = 4 * (static_cast<std::uint32_t>(n) + 303) + 3;  // as for Julian days
-            setFieldsGregorian(z / 146097, z % 146097 / 4);
+            return;
         }
+        const std::uint32_t z = 4 * julianCount(static_cast<std::uint32_t>(n)) + 3;
+        setFromMarchYear(z / 1461, z % 1461 / 4);  // 1461 = days of four years
     }
-    // Day numbers below 1, and from 2^30 - 303 up.
+    // Day numbers below 1, and above the short way's.
     [[gnu::noinline, gnu::cold]] constexpr void setFieldsOutsideShortWay(std::int32_t n) noexcept {
         if (n < 1) {
             setFieldsBelowDayOne(n);
         } else {
-            const std::uint64_t z = 4 * (std::uint64_t{static_cast<std::uint32_t>(n)} + 303) + 3;
-            setFieldsGregorian(static_cast<std::uint32_t>(z / 146097),
-                               static_cast<std::uint32_t>(z % 146097 / 4));
+            const std::uint64_t z = 4 * julianCount(std::uint64_t{static_cast<std::uint32_t>(n)}) + 3;
+            setFromMarchYear(static_cast<std::uint32_t>(z / 1461), static_cast<std::uint32_t>(z % 1461 / 4));
         }
     }
 
-    // The two calendars below count years from 1 March, so that the leap
-    // day is the last day of the year. Counting in quarter days (4·z + 3)
-    // turns the mean year of 365.25 or 365.2425 days into whole years and a
-    // remainder without a loop, as in Neri and Schneider, "Euclidean affine
-    // functions and their application to calendar algorithms" (2022).
-
     // Month and day of day `r` [0:365] of a year that begins on 1 March, and
-    // the year, which goes up by one for January and February.
+    // the year, which goes up by one for January and February. The day is
+    // read off a table of month starts rather than divided out: one
+    // multiplication fewer.
     constexpr void setFromMarchYear(std::uint32_t marchYear, std::uint32_t r) noexcept {
-        const std::uint32_t n = 2141 * r + 197913;  // 2141 / 65536 ~ 5 / 153: months of 30.6 days
-        const std::uint32_t m = n >> 16;            // [3:14], 13 and 14 for January and February
-        const bool early = r >= 306;                // January or February
-        day = static_cast<std::int32_t>((n & 0xFFFF) / 2141 + 1);  // [1:31]
+        // 2141 / 65536 ~ 5 / 153: months of 30.6 days.
+        const std::uint32_t m = (2141 * r + 197913) >> 16;            // [3:14]
+        const bool early = r >= 306;                                  // January or February
+        day = static_cast<std::int32_t>(r) - dayBeforeMarchMonth[m];  // [1:31]
         month = static_cast<Month>(early ? m - 12 : m);
         year = static_cast<std::int32_t>(marchYear + (early ? 1 : 0));
     }
-    // 1 <= n <= lastJulianDay.
-    constexpr void setFieldsJulian(std::uint32_t n) noexcept {
-        const std::uint32_t z = 4 * (n + 305) + 3;  // quarter days since 1 March of year 0, +3
-        setFromMarchYear(z / 1461, z % 1461 / 4);   // 1461 = days of four years
-    }
-    // Day `dayOfCentury` [0:36524] of Gregorian century `century` [15:58800]
-    // counted from 1 March of year 0: z = 4·(n + 303) + 3 for day number
-    // n > lastJulianDay, as n - 2 counts days of the proleptic Gregorian
-    // calendar from 1 January of year 1.
-    constexpr void setFieldsGregorian(std::uint32_t century, std::uint32_t dayOfCentury) noexcept {
-        // 2939745 / 2^32 ~ 4 / 1461: year of the century above, day of the year below.
-        const std::uint64_t u = std::uint64_t{2939745} * (4 * dayOfCentury + 3);
-        const auto yearOfCentury = static_cast<std::uint32_t>(u >> 32);                   // [0:99]
-        const auto dayOfYear = static_cast<std::uint32_t>(u & 0xFFFFFFFF) / 2939745 / 4;  // [0:365]
-        setFromMarchYear(100 * century + yearOfCentury, dayOfYear);
-    }
+    // For month m [3:14] of a year from 1 March (13 and 14 are January and
+    // February), the day of that year before its 1st: -1 for March, 336 for
+    // February.
+    static constexpr std::array<std::int32_t, 15> dayBeforeMarchMonth = [] {
+        std::array<std::int32_t, 15> before{};
+        for (int m = 3; m < 15; ++m) before[static_cast<std::size_t>(m)] = (979 * m - 2919) / 32 - 1;
+        return before;
+    }();
     void setFieldsBelowDayOne(std::int32_t n) noexcept;
 };
 

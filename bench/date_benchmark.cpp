@@ -6,6 +6,7 @@
 // column with 1 in 100 impossible dates, which only Date can take.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -171,29 +172,41 @@ void chronoColumnRoundTrip(benchmark::State& state) {
     });
 }
 
-BENCHMARK(dateToDayNumber)->Arg(0)->Arg(1);
-BENCHMARK(chronoToDays)->Arg(0)->Arg(1);
-BENCHMARK(dateFromDayNumber)->Arg(0)->Arg(1);
-BENCHMARK(chronoFromDays)->Arg(0)->Arg(1);
-BENCHMARK(dateRoundTrip)->Arg(0)->Arg(1);
-BENCHMARK(chronoRoundTrip)->Arg(0)->Arg(1);
-BENCHMARK(dateColumnToDayNumbers)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(chronoColumnToDays)->Arg(0)->Arg(1);
-BENCHMARK(dateColumnFromDayNumbers)->Arg(0)->Arg(1);
-BENCHMARK(chronoColumnFromDays)->Arg(0)->Arg(1);
-BENCHMARK(dateColumnRoundTrip)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(chronoColumnRoundTrip)->Arg(0)->Arg(1);
+// Every run is repeated and the fastest repetition counts: on a shared
+// machine the other work only ever adds time, so the minimum is the figure
+// least disturbed by it, for both sides alike.
+void repeated(benchmark::internal::Benchmark* b) {
+    b->Repetitions(7)->DisplayAggregatesOnly(true)->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
 
-// Keeps the time per date of every run for the ratios.
+BENCHMARK(dateToDayNumber)->Arg(0)->Arg(1)->Apply(repeated);
+BENCHMARK(chronoToDays)->Arg(0)->Arg(1)->Apply(repeated);
+BENCHMARK(dateFromDayNumber)->Arg(0)->Arg(1)->Apply(repeated);
+BENCHMARK(chronoFromDays)->Arg(0)->Arg(1)->Apply(repeated);
+BENCHMARK(dateRoundTrip)->Arg(0)->Arg(1)->Apply(repeated);
+BENCHMARK(chronoRoundTrip)->Arg(0)->Arg(1)->Apply(repeated);
+BENCHMARK(dateColumnToDayNumbers)->Arg(0)->Arg(1)->Arg(2)->Apply(repeated);
+BENCHMARK(chronoColumnToDays)->Arg(0)->Arg(1)->Apply(repeated);
+BENCHMARK(dateColumnFromDayNumbers)->Arg(0)->Arg(1)->Apply(repeated);
+BENCHMARK(chronoColumnFromDays)->Arg(0)->Arg(1)->Apply(repeated);
+BENCHMARK(dateColumnRoundTrip)->Arg(0)->Arg(1)->Arg(2)->Apply(repeated);
+BENCHMARK(chronoColumnRoundTrip)->Arg(0)->Arg(1)->Apply(repeated);
+
+// Keeps the fastest time per date of every benchmark and argument for the
+// ratios, from the repetitions or from their "min".
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            const bool perColumn = run.benchmark_name().find("Column") != std::string::npos;
-            nanoseconds_[run.benchmark_name()] =
-                run.GetAdjustedRealTime() / (perColumn ? static_cast<double>(columnLength) : 1.0);
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (!fastest && run.run_type != Run::RT_Iteration) continue;
+            const std::string& name = run.run_name.function_name;
+            const double perDate = run.GetAdjustedRealTime() /
+                                   (name.find("Column") != std::string::npos ? double{columnLength} : 1.0);
+            const auto [at, added] = nanoseconds_.try_emplace(name + '/' + run.run_name.args, perDate);
+            if (!added) at->second = std::min(at->second, perDate);
         }
     }
     void printRatios() const {

@@ -392,6 +392,13 @@ private:
         const Unsigned centuries = (4 * (n + 303) + 3) / 146097;
         return n > lastJulianDay ? n + 303 + centuries - centuries / 4 : n + 305;
     }
+    // The fields of a Julian count, through its quarter days (1461 are four
+    // years); the count's year is below 2^32 in either width.
+    template <typename Unsigned>
+    constexpr void setFromJulianCount(Unsigned count) noexcept {
+        const Unsigned z = 4 * count + 3;
+        setFromMarchYear(static_cast<std::uint32_t>(z / 1461), static_cast<std::uint32_t>(z % 1461 / 4));
+    }
     // Day numbers 1 to 2^30 - 22352 (22 January 2939745) take the short way:
     // the last whose quarter days fit 32 bits.
     static constexpr std::uint32_t shortWayDays = (1u << 30) - 22352;
@@ -403,16 +410,14 @@ private:
             setFieldsOutsideShortWay(n);
             return;
         }
-        const std::uint32_t z = 4 * julianCount(static_cast<std::uint32_t>(n)) + 3;
-        setFromMarchYear(z / 1461, z % 1461 / 4);  // 1461 = days of four years
+        setFromJulianCount(julianCount(static_cast<std::uint32_t>(n)));
     }
     // Day numbers below 1, and above the short way's.
     [[gnu::noinline, gnu::cold]] constexpr void setFieldsOutsideShortWay(std::int32_t n) noexcept {
         if (n < 1) {
             setFieldsBelowDayOne(n);
         } else {
-            const std::uint64_t z = 4 * julianCount(std::uint64_t{static_cast<std::uint32_t>(n)}) + 3;
-            setFromMarchYear(static_cast<std::uint32_t>(z / 1461), static_cast<std::uint32_t>(z % 1461 / 4));
+            setFromJulianCount(julianCount(std::uint64_t{static_cast<std::uint32_t>(n)}));
         }
     }
 

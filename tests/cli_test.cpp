@@ -2,13 +2,18 @@
 // The real program, run as a user runs it, in a scratch directory: exit
 // status, console text, and which files it creates or changes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <clocale>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "program.h"
@@ -247,11 +252,6 @@ TEST(HostileInput, LongAndManyArguments) {
 
 }  // namespace
 }  // namespace kronvar
-
-#include <sys/stat.h>
-
-#include <atomic>
-#include <thread>
 
 namespace kronvar {
 namespace {

@@ -290,14 +290,22 @@ private:
     static constexpr std::array<std::int32_t, 13> daysBeforeMonth{0,   31,  59,  90,  120, 151, 181,
                                                                   212, 243, 273, 304, 334, 365};
 
+    // For month m [3:14] of a year from 1 March (13 and 14 are January and
+    // February), the day of that year before its 1st: -1 for March, 336 for
+    // February. 979/32 ~ 30.6 days a month.
+    static constexpr std::array<std::int32_t, 15> dayBeforeMarchMonth = [] {
+        std::array<std::int32_t, 15> before{};
+        for (int m = 3; m < 15; ++m) before[static_cast<std::size_t>(m)] = (979 * m - 2919) / 32 - 1;
+        return before;
+    }();
+
     // Where each value of the month field (read as 0 to 255, so -1 is 255)
     // starts, for the short way of computeDayNumber, which counts years from
     // 1 March so that the leap day ends the year: whether it lies in the
     // year before from 1 March (January and February do), and the days from
-    // 1 March to its 1st (979/32 ~ 30.6 a month), less the 306 from 1 March
-    // to 1 January, and with the 12 Gregorian century days of 1582 added
-    // back. Months below 1 are January and above 13 the January after, as
-    // daysBeforeMonth reads them.
+    // 1 March to its 1st, less the 306 from 1 March to 1 January, and with
+    // the 12 Gregorian century days of 1582 added back. Months below 1 are
+    // January and above 13 the January after, as daysBeforeMonth reads them.
     struct MonthStart {
         std::int16_t days;    // [-294:43]
         std::uint16_t early;  // 1 for January and February
@@ -308,8 +316,8 @@ private:
             const int field = static_cast<Month>(i);  // as stored: 255 is -1
             const int m = field < 1 ? 1 : (field > 13 ? 13 : field);
             const int early = m <= 2 ? 1 : 0;
-            starts[i] = {static_cast<std::int16_t>((979 * (m + 12 * early) - 2919) / 32 - 306 + 12),
-                         static_cast<std::uint16_t>(early)};
+            const int fromMarch = dayBeforeMarchMonth[static_cast<std::size_t>(m + 12 * early)] + 1;
+            starts[i] = {static_cast<std::int16_t>(fromMarch - 306 + 12), static_cast<std::uint16_t>(early)};
         }
         return starts;
     }();
@@ -433,14 +441,6 @@ private:
         month = static_cast<Month>(early ? m - 12 : m);
         year = static_cast<std::int32_t>(marchYear + (early ? 1 : 0));
     }
-    // For month m [3:14] of a year from 1 March (13 and 14 are January and
-    // February), the day of that year before its 1st: -1 for March, 336 for
-    // February.
-    static constexpr std::array<std::int32_t, 15> dayBeforeMarchMonth = [] {
-        std::array<std::int32_t, 15> before{};
-        for (int m = 3; m < 15; ++m) before[static_cast<std::size_t>(m)] = (979 * m - 2919) / 32 - 1;
-        return before;
-    }();
     void setFieldsBelowDayOne(std::int32_t n) noexcept;
 };
 

@@ -37,7 +37,7 @@ install(FILES "${PROJECT_BINARY_DIR}/kronvarConfig.cmake" "${PROJECT_BINARY_DIR}
 # pkg-config, with paths relative to the file itself, so that an installed
 # tree and an unpacked package can both be moved.
 set(kronvar_pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
-file(RELATIVE_PATH KRONVAR_PC_TO_PREFIX "/root/${kronvar_pc_dir}" "/root")
+file(RELATIVE_PATH KRONVAR_PC_TO_PREFIX "/prefix/${kronvar_pc_dir}" "/prefix")
 string(REGEX REPLACE "/$" "" KRONVAR_PC_TO_PREFIX "${KRONVAR_PC_TO_PREFIX}")
 configure_file(cmake/kronvar-calendar.pc.in "${PROJECT_BINARY_DIR}/kronvar-calendar.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/kronvar-calendar.pc" DESTINATION "${kronvar_pc_dir}" COMPONENT development)

@@ -19,15 +19,15 @@ if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME "kronvar-${PROJECT_VERSION}-windows-x86_64")
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-    # README.txt (the manual as plain text, CR LF) and kronvar.html, made
-    # from the manual page by mandoc.
+    # README.txt (the guide for cmd users, CR LF) and kronvar.html, the
+    # manual page made into HTML by mandoc.
     find_program(KRONVAR_MANDOC mandoc REQUIRED)
     set(docs "${PROJECT_BINARY_DIR}/windows-docs")
     add_custom_command(OUTPUT "${docs}/README.txt" "${docs}/kronvar.html" "${docs}/LICENSE.txt"
         COMMAND "${CMAKE_COMMAND}" -E make_directory "${docs}"
         COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/windows-docs.sh" "${KRONVAR_MANDOC}" "${KRONVAR_MANUAL}"
-                "${PROJECT_SOURCE_DIR}/LICENSE" "${docs}"
-        DEPENDS "${KRONVAR_MANUAL}" "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/cmake/windows-docs.sh"
+                "${KRONVAR_GUIDE}" "${PROJECT_SOURCE_DIR}/LICENSE" "${docs}"
+        DEPENDS "${KRONVAR_MANUAL}" "${KRONVAR_GUIDE}" "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/cmake/windows-docs.sh"
         COMMENT "Rendering the manual and the licence for the Windows package")
     add_custom_target(windows_docs ALL DEPENDS "${docs}/README.txt" "${docs}/kronvar.html" "${docs}/LICENSE.txt")
     include(CPack)

@@ -3,7 +3,8 @@
 # The documents: the manual page passes groff's and mandoc's lint, the
 # README's tables render as tables (every row with its header's cells, and
 # the text after a table outside it), and the README shows the very example
-# script that the manual page and the Windows package carry.
+# script that the manual page and the Windows package carry, and recipes of
+# the guide for cmd users as they stand there.
 # Usage: docs_test.sh SOURCE-DIR MANUAL
 set -euo pipefail
 source=$1 manual=$2
@@ -29,14 +30,30 @@ else
     echo "SKIPPED the README's rendering: cmark-gfm is not installed"
 fi
 
+# Each bat block of the README is the example script or a recipe of the
+# guide for cmd users, and the first is the example.
+source "$(dirname "${BASH_SOURCE[0]}")/guide.sh"
+guide=$source/man/README.txt
 example=$(tr -d '\r' <"$source/man/example.cmd")
-shown=$(awk '/^```bat$/ { on = 1; next } /^```$/ { on = 0 } on' "$source/README.md")
-[ "$shown" = "$example" ] || { echo "the README's example is not man/example.cmd:"; diff <(echo "$shown") <(echo "$example"); failed=1; }
+blocks=$(awk '/^```bat$/ { ++n; on = 1; next } /^```$/ { on = 0 } on { print n "\t" $0 }' "$source/README.md")
+showsExample=0
+for n in $(cut -f1 <<<"$blocks" | sort -un); do
+    shown=$(awk -F'\t' -v n="$n" '$1 == n { sub(/^[^\t]*\t/, ""); print }' <<<"$blocks")
+    if [ "$shown" = "$example" ]; then showsExample=1; continue; fi
+    found=0
+    for name in $(guideBlocks "$guide"); do
+        [ "$shown" = "$(guideBlock "$guide" "$name")" ] && { found=1; break; }
+    done
+    ((found)) || { echo "the README's bat block $n is neither man/example.cmd nor a block of man/README.txt:"; echo "$shown"; failed=1; }
+done
+((showsExample)) || { echo "the README does not show man/example.cmd"; failed=1; }
+# The guide is plain ASCII: cmd and Notepad read it in the OEM code page.
+if LC_ALL=C grep -n '[^ -~]' "$guide"; then echo "man/README.txt has characters other than printable ASCII"; failed=1; fi
 # The licence named at the top of every source file.
 unmarked=$(cd "$source" && find src tests fuzz bench cmake man .ci -type f \
     \( -name '*.cpp' -o -name '*.h' -o -name '*.in' -o -name '*.sh' -o -name '*.cmake' -o -name CMakeLists.txt -o -name run \) \
     ! -name changelog.in -exec grep -L 'SPDX-License-Identifier: MIT' {} + || true)
 [ -z "$unmarked" ] || { echo "no SPDX-License-Identifier in:"; echo "$unmarked"; failed=1; }
 
-((failed == 0)) && echo "the manual page lints clean, the README renders, both show man/example.cmd, and every source file names its licence"
+((failed == 0)) && echo "the manual page lints clean, the README renders, both show man/example.cmd, its recipes are the guide's, and every source file names its licence"
 exit $failed

@@ -3,51 +3,73 @@
 # The Windows package as a user gets it: the .zip holds exactly the
 # program, its documents and the example; kronvar.exe is stripped and
 # carries its version resource; the text files end lines with CR LF; and
-# the example script, unpacked into an empty folder, runs in Wine's cmd with
-# the kronvar.exe from the zip.
+# example.cmd, unpacked into an empty folder and started by its full path
+# from another folder, keeps its sortable log with the kronvar.exe beside
+# it, and tells a missing kronvar.exe (9009) from a script it cannot write
+# (99).
 # Usage: zip_test.sh BUILD-DIR
 # Exits with 77 (skipped) where Wine is not installed.
 set -euo pipefail
 build=$(realpath "$1")
-source "$(dirname "${BASH_SOURCE[0]}")/../cmd/wine_scratch.sh"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+source "$(dirname "${BASH_SOURCE[0]}")/unpacked_zip.sh"
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
-zip="$work/package/kronvar-$version-windows-x86_64.zip"
-mkdir "$work/unpacked"
-(cd "$work/unpacked" && cmake -E tar xf "$zip")
 echo "$(basename "$zip"):"
-(cd "$work/unpacked" && find . -type f -printf '  %8s  %P\n' | sort -k2)
-contents=$(cd "$work/unpacked" && find . -type f -printf '%P\n' | sort | tr '\n' ' ')
+(cd "$unpacked" && find . -type f -printf '  %8s  %P\n' | sort -k2)
+contents=$(cd "$unpacked" && find . -type f -printf '%P\n' | sort | tr '\n' ' ')
 [ "$contents" = "LICENSE.txt README.txt example.cmd kronvar.exe kronvar.html " ] || { echo "the zip holds: $contents"; exit 1; }
 
-exe="$work/unpacked/kronvar.exe"
+exe="$unpacked/kronvar.exe"
 if x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug'; then echo "kronvar.exe has debug sections"; exit 1; fi
 resource=$(strings -el -n 3 "$exe")
 for value in KRONVAR "$version" "The KRONVAR authors" kronvar.exe; do
     grep -qxF "$value" <<<"$resource" || { echo "the version resource lacks '$value'"; exit 1; }
 done
 for text in README.txt LICENSE.txt example.cmd; do
-    [ "$(grep -c $'\r$' "$work/unpacked/$text")" = "$(wc -l <"$work/unpacked/$text")" ] ||
+    [ "$(grep -c $'\r$' "$unpacked/$text")" = "$(wc -l <"$unpacked/$text")" ] ||
         { echo "$text does not end every line with CR LF"; exit 1; }
 done
-grep -q 'KRONENV.CMD' "$work/unpacked/README.txt" && grep -q '<html' "$work/unpacked/kronvar.html" ||
-    { echo "the manual is not in README.txt and kronvar.html"; exit 1; }
+head -n1 "$unpacked/README.txt" | grep -q "^KRONVAR $version - the date and time for batch files" &&
+    grep -q '<html' "$unpacked/kronvar.html" || { echo "README.txt is not the guide, or kronvar.html not the manual"; exit 1; }
 echo "stripped, with its version resource; the texts end lines with CR LF"
 
-before=$(date -u +%s)
-# Under load Wine's cmd now and then fails to start a program it has
-# ("Can't recognize"); such a run is tried once more.
-for try in 1 2; do
-    (cd "$work/unpacked" && wine cmd /c example.cmd >"$work/example.raw" 2>"$work/example.err") || true
-    grep -q "Can't recognize 'kronvar" "$work/example.raw" "$work/example.err" || break
+mkdir "$work/elsewhere"
+example=$unpacked/example.cmd
+# kronvar.exe is not on PATH: a bare kronvar fails in another folder, which
+# is why the example calls the one beside itself.
+printf '@ECHO OFF\r\nkronvar -Q -TS -F1\r\nECHO errorlevel %%ERRORLEVEL%%\r\n' >"$work/bare.cmd"
+runBatch "$work/bare.cmd" "$work/elsewhere" "$work/bare" || true
+grep -qx 'errorlevel 9009' "$work/bare" || { echo "a bare kronvar from another folder gave:"; cat "$work/bare"; exit 1; }
+
+# Under frozen clocks the log beside the example has the sortable name.
+for instant in "2027-01-05 08:04:09" "2026-12-31 23:59:59"; do
+    runBatch "$example" "$work/elsewhere" "$work/example" atInstant "$instant" ||
+        { echo "example.cmd failed:"; cat "$work/example"; exit 1; }
+    day=$(date -d "$instant" +%Y-%m-%d)
+    want="Logged to backup-$day.log
+KVDATE=$(date -d "$instant" +%m/%d/%Y)
+KVDAY=$(date -d "$instant" +%-d)
+KVHOUR=$(date -d "$instant" +%H)
+KVMINUTE=$(date -d "$instant" +%M)
+KVMONTH=$(date -d "$instant" +%-m)
+KVSECONDS=$(date -d "$instant" +%S)
+KVYEAR=$(date -d "$instant" +%Y)"
+    [ "$(cat "$work/example")" = "$want" ] || { echo "example.cmd at $instant showed:"; cat "$work/example"; exit 1; }
+    logs=$(cd "$unpacked" && ls ./*.log)
+    [ "$logs" = "./backup-$day.log" ] && [ "$(tr -d '\r' <"$unpacked/backup-$day.log")" = "$(date -d "$instant" '+%Y-%m-%d %H:%M:%S') backup started" ] ||
+        { echo "example.cmd at $instant left $logs"; exit 1; }
+    rm "$unpacked/backup-$day.log"
 done
-output=$(tr -d '\r' <"$work/example.raw")
-names=$(grep -o '^KV[A-Z]*=' <<<"$output" | tr -d '=' | tr '\n' ' ')
-[ "$names" = "KVDATE KVDAY KVHOUR KVMINUTE KVMONTH KVSECONDS KVYEAR " ] || { echo "example.cmd showed:"; echo "$output"; exit 1; }
-grep -qx "KVYEAR=$(date -u -d "@$before" +%Y)" <<<"$output" || { echo "example.cmd showed:"; echo "$output"; exit 1; }
-log=$(cd "$work/unpacked" && ls backup-*.log)
-grep -q ' backup started' "$work/unpacked/$log" || { echo "example.cmd wrote no log entry"; exit 1; }
-echo "example.cmd ran in cmd with the kronvar.exe from the zip, showed:"
-sed 's/^/  /' <<<"$output"
-echo "  and wrote $log: $(tr -d '\r' <"$work/unpacked/$log")"
+echo "example.cmd, run from another folder, showed at 2026-12-31 23:59:59:"
+sed 's/^/  /' "$work/example"
+
+# A folder where its script should go: 99. No kronvar.exe beside it: 9009.
+rm -f "$wineTemp/example-kv.cmd"; mkdir "$wineTemp/example-kv.cmd"
+status=0; runBatch "$example" "$work/elsewhere" "$work/folder" || status=$?
+rmdir "$wineTemp/example-kv.cmd"
+grep -q '^kronvar could not write .*example-kv.cmd (errorlevel 99)$' "$work/folder" && ((status == 99)) ||
+    { echo "example.cmd with a folder in its script's place ended with $status:"; cat "$work/folder"; exit 1; }
+rm "$exe"
+status=0; runBatch "$example" "$work/elsewhere" "$work/missing" || status=$?
+grep -qx 'kronvar.exe is not beside example.cmd (errorlevel 9009)' "$work/missing" && ((status == 9009 % 256)) ||
+    { echo "example.cmd without kronvar.exe ended with $status:"; cat "$work/missing"; exit 1; }
+echo "example.cmd says: $(cat "$work/folder"); and $(grep errorlevel "$work/missing")"

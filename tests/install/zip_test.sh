@@ -41,7 +41,7 @@ runBatch "$work/bare.cmd" "$work/elsewhere" "$work/bare" || true
 grep -qx 'errorlevel 9009' "$work/bare" || { echo "a bare kronvar from another folder gave:"; cat "$work/bare"; exit 1; }
 
 # Under frozen clocks the log beside the example has the sortable name.
-for instant in "2027-01-05 08:04:09" "2026-12-31 23:59:59"; do
+for instant in "2026-12-31 23:59:59" "2027-01-05 08:04:09"; do
     runBatch "$example" "$work/elsewhere" "$work/example" atInstant "$instant" ||
         { echo "example.cmd failed:"; cat "$work/example"; exit 1; }
     day=$(date -d "$instant" +%Y-%m-%d)
@@ -59,7 +59,7 @@ KVYEAR=$(date -d "$instant" +%Y)"
         { echo "example.cmd at $instant left $logs"; exit 1; }
     rm "$unpacked/backup-$day.log"
 done
-echo "example.cmd, run from another folder, showed at 2026-12-31 23:59:59:"
+echo "example.cmd, run from another folder, showed at $instant:"
 sed 's/^/  /' "$work/example"
 
 # A folder where its script should go: 99. No kronvar.exe beside it: 9009.

@@ -29,7 +29,7 @@ if(WIN32)
                 "${KRONVAR_GUIDE}" "${PROJECT_SOURCE_DIR}/LICENSE" "${docs}"
         DEPENDS "${KRONVAR_MANUAL}" "${KRONVAR_GUIDE}" "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/cmake/windows-docs.sh"
         COMMENT "Rendering the manual and the licence for the Windows package")
-    add_custom_target(windows_docs ALL DEPENDS "${docs}/README.txt" "${docs}/kronvar.html" "${docs}/LICENSE.txt")
+    add_custom_target(kronvar_windows_docs ALL DEPENDS "${docs}/README.txt" "${docs}/kronvar.html" "${docs}/LICENSE.txt")
     include(CPack)
     return()
 endif()
@@ -68,10 +68,8 @@ a CMake package and a pkg-config file.")
 # machine-readable copyright and a compressed changelog. Only a package
 # installs them (EXCLUDE_FROM_ALL), not a plain `cmake --install`.
 configure_file(cmake/debian/changelog.in "${PROJECT_BINARY_DIR}/debian/changelog.Debian" @ONLY)
-add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz"
-    COMMAND gzip -9n -c "${PROJECT_BINARY_DIR}/debian/changelog.Debian" > "${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz"
-    DEPENDS "${PROJECT_BINARY_DIR}/debian/changelog.Debian")
-add_custom_target(debian_changelog ALL DEPENDS "${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz")
+kronvar_gzip(kronvar_debian_changelog "${PROJECT_BINARY_DIR}/debian/changelog.Debian"
+    "${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz")
 foreach(pair "program;kronvar" "development;libkronvar-dev")
     list(GET pair 0 component)
     list(GET pair 1 package)

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "front/run.h"
+#include "support/rules.h"
+#include "support/script_reader.h"
 
 namespace {
 
@@ -29,18 +31,17 @@ namespace {
 }
 
 // Every run starts in the same empty directory, made once per process and
-// removed when it ends.
+// removed when it ends. Only the runs stand in it: libFuzzer reads and
+// writes its corpus between them, relative to the folder it started in.
 class Scratch {
 public:
     Scratch() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kronvar-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch directory");
         path_ = pattern;
-        std::filesystem::current_path(path_);
     }
     ~Scratch() {
         std::error_code ignored;
-        std::filesystem::current_path(path_.parent_path(), ignored);
         std::filesystem::remove_all(path_, ignored);
     }
     const std::filesystem::path& path() const { return path_; }
@@ -54,40 +55,30 @@ const std::filesystem::path& scratch() {
     return dir.path();
 }
 
-void emptyScratch() {
-    for (const auto& entry : std::filesystem::directory_iterator(scratch())) {
-        std::filesystem::remove_all(entry.path());
+// Stands in the empty scratch directory while it lives.
+class InScratch {
+public:
+    InScratch() : before_(std::filesystem::current_path()) {
+        for (const auto& entry : std::filesystem::directory_iterator(scratch())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        std::filesystem::current_path(scratch());
     }
-}
+    ~InScratch() { std::filesystem::current_path(before_); }
+    InScratch(const InScratch&) = delete;
+    InScratch& operator=(const InScratch&) = delete;
 
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+private:
+    std::filesystem::path before_;
+};
 
 // "@ECHO OFF" and then only "SET KV<NAME>=<value>" lines, each ended by
 // CR LF, with every special character of the command processor escaped.
-void checkScript(const std::string& script) {
-    if (script.rfind("@ECHO OFF\r\n", 0) != 0) fail("first line", script);
-    std::size_t at = 11;
-    while (at < script.size()) {
-        const std::size_t end = script.find("\r\n", at);
-        if (end == std::string::npos) fail("unterminated line", script);
-        const std::string_view line(script.data() + at, end - at);
-        if (line.rfind("SET KV", 0) != 0) fail("not a SET KV line", line);
-        std::size_t i = 6;
-        while (i < line.size() && line[i] >= 'A' && line[i] <= 'Z') ++i;
-        if (i == 6 || i == line.size() || line[i] != '=') fail("variable name", line);
-        for (++i; i < line.size(); ++i) {
-            const auto c = static_cast<unsigned char>(line[i]);
-            if (isControl(c)) fail("control character in a value", line);
-            if (c == '&' || c == '|' || c == '<' || c == '>') fail("unescaped special character", line);
-            const std::string_view escapes = c == '^' ? "&|<>^" : c == '%' ? "%" : "";
-            if (!escapes.empty()) {
-                if (i + 1 == line.size() || escapes.find(line[i + 1]) == std::string_view::npos) {
-                    fail("lone ^ or %", line);
-                }
-                ++i;  // the escaped character
-            }
-        }
-        at = end + 2;
+void checkScript(const std::string& text) {
+    const kronvar::testing::ReadScript script = kronvar::testing::readScript(text);
+    if (!script.whole()) fail(script.fault.c_str(), text);
+    for (const kronvar::testing::ScriptLine& line : script.lines) {
+        if (!kronvar::testing::isCmdEscaped(line.value)) fail("a value not escaped for cmd", line.value);
     }
 }
 
@@ -99,7 +90,7 @@ struct Outcome {
 };
 
 Outcome runOnce(const std::vector<std::string>& args) {
-    emptyScratch();
+    const InScratch here;
     std::vector<const char*> argv{"kronvar"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     std::tm now{};

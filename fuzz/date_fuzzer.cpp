@@ -13,8 +13,8 @@
 #include <ctime>
 #include <utility>
 
+#include "calendar/step_by_step_date.h"
 #include "kronvar/date.h"
-#include "literal_date.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr std::int32_t lastDayOf9999 = 3652061;
 void checkFromDayNumber(const Date& d) {
     if (d.dayOfWeek() < 1 || d.dayOfWeek() > 7) fail("weekday", d);
     if (d.dayNumber < 1 || d.dayNumber > lastDayOf9999) return;
-    const kronvar::literal::Fields model = kronvar::literal::fields(d.dayNumber);
+    const kronvar::stepByStep::Fields model = kronvar::stepByStep::fields(d.dayNumber);
     if (d.month != model.month || d.day != model.day || d.year != model.year)
         fail("fields of the day number", d);
     if (!d.isValid()) fail("a real day is not valid", d);
@@ -40,7 +40,7 @@ void checkFromDayNumber(const Date& d) {
 
 // After an operation that stored fields and computed the day number.
 void checkFromFields(const Date& d) {
-    if (d.dayNumber != kronvar::literal::dayNumber(d.month, d.day, d.year))
+    if (d.dayNumber != kronvar::stepByStep::dayNumber(d.month, d.day, d.year))
         fail("day number of the fields", d);
     if (d.year >= 1 && d.year <= 9999) {
         const Date back(d.dayNumber);

@@ -13,7 +13,7 @@ set -euo pipefail
 build=$(realpath "$1")
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/unpacked_zip.sh"
-source "$here/../docs/guide.sh"
+source "$here/guide.sh"
 [ -f "$faketimeLibrary" ] || { echo "SKIPPED: faketime is not installed"; exit 77; }
 guide=$unpacked/README.txt
 failed=0

@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "calendar/step_by_step_date.h"
 #include "kronvar/date.h"
-#include "literal_date.h"
 
 namespace kronvar {
 namespace {
@@ -29,7 +29,7 @@ private:
 
 void expectSameFields(Mismatches& mismatches, std::int32_t n) {
     const Date fast(n);
-    const literal::Fields model = literal::fields(n);
+    const stepByStep::Fields model = stepByStep::fields(n);
     mismatches.check(fast.month == model.month && fast.day == model.day && fast.year == model.year, [&] {
         return testing::Message() << "day number " << n << ": " << int{fast.month} << '/' << fast.day << '/'
                                   << fast.year << ", model " << model.month << '/' << model.day << '/'
@@ -37,12 +37,12 @@ void expectSameFields(Mismatches& mismatches, std::int32_t n) {
     });
 }
 
-TEST(DateReference, EveryDayNumberOfYearsOneTo9999GivesTheModelsFields) {
+TEST(DateModel, EveryDayNumberOfYearsOneTo9999GivesTheModelsFields) {
     Mismatches mismatches;
     for (std::int32_t n = 1; n <= 3652061; ++n) expectSameFields(mismatches, n);
 }
 
-TEST(DateReference, SampledDayNumbersToTheTopOf32BitsGiveTheModelsFields) {
+TEST(DateModel, SampledDayNumbersToTheTopOf32BitsGiveTheModelsFields) {
     Mismatches mismatches;
     constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
     for (std::int64_t n = 3652062; n <= top; n += 104729)
@@ -53,7 +53,7 @@ TEST(DateReference, SampledDayNumbersToTheTopOf32BitsGiveTheModelsFields) {
     for (std::int32_t n = top; n > top - 2000; --n) expectSameFields(mismatches, n);
 }
 
-TEST(DateReference, DayNumbersBelowOneGiveTheModelsFields) {
+TEST(DateModel, DayNumbersBelowOneGiveTheModelsFields) {
     Mismatches mismatches;
     constexpr std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
     for (std::int32_t n = 0; n > -3000; --n) expectSameFields(mismatches, n);
@@ -61,7 +61,7 @@ TEST(DateReference, DayNumbersBelowOneGiveTheModelsFields) {
         expectSameFields(mismatches, static_cast<std::int32_t>(n));
 }
 
-TEST(DateReference, EveryMonthDayYearTripleGivesTheModelsDayNumber) {
+TEST(DateModel, EveryMonthDayYearTripleGivesTheModelsDayNumber) {
     // Months 0 to 13 and days 0 to 40: impossible dates and the days dropped
     // in October 1582 have defined day numbers too.
     Mismatches mismatches;
@@ -69,7 +69,7 @@ TEST(DateReference, EveryMonthDayYearTripleGivesTheModelsDayNumber) {
         for (int m = 0; m <= 13; ++m) {
             for (std::int32_t d = 0; d <= 40; ++d) {
                 const std::int32_t fast = Date(static_cast<Date::Month>(m), d, y).getDayNumber();
-                const std::int32_t model = literal::dayNumber(m, d, y);
+                const std::int32_t model = stepByStep::dayNumber(m, d, y);
                 mismatches.check(fast == model, [&] {
                     return testing::Message()
                            << m << '/' << d << '/' << y << ": " << fast << ", model " << model;
@@ -79,7 +79,7 @@ TEST(DateReference, EveryMonthDayYearTripleGivesTheModelsDayNumber) {
     }
 }
 
-TEST(DateReference, ExtremeTriplesGiveTheModelsDayNumber) {
+TEST(DateModel, ExtremeTriplesGiveTheModelsDayNumber) {
     Mismatches mismatches;
     const std::vector<std::int32_t> values{
         std::numeric_limits<std::int32_t>::min(), -5879611, -1, 0, 1, 5879610, 5879611,
@@ -88,7 +88,7 @@ TEST(DateReference, ExtremeTriplesGiveTheModelsDayNumber) {
         for (const std::int32_t d : values) {
             for (const std::int32_t y : values) {
                 const std::int32_t fast = Date(static_cast<Date::Month>(m), d, y).getDayNumber();
-                const std::int32_t model = literal::dayNumber(m, d, y);
+                const std::int32_t model = stepByStep::dayNumber(m, d, y);
                 mismatches.check(fast == model, [&] {
                     return testing::Message()
                            << m << '/' << d << '/' << y << ": " << fast << ", model " << model;

@@ -30,7 +30,7 @@ echo "installed into lib folder $libdir, and the installed program ran"
 expected="718002 4/20/2025"
 consumer() {  # DIRECTORY WHAT CMAKE-ARGUMENTS...
     local dir=$1 name=$2; shift 2
-    if cmake -S "$source/tests/consumer" -B "$work/$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+    if cmake -S "$source/tests/package/consumer" -B "$work/$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
             -DCMAKE_EXE_LINKER_FLAGS="$linkerFlags" -DCMAKE_SHARED_LINKER_FLAGS="$linkerFlags" \
             -DKRONVAR_VERSION="$version" "$@" \
             >"$work/$dir.log" 2>&1 && cmake --build "$work/$dir" >>"$work/$dir.log" 2>&1; then
@@ -53,8 +53,8 @@ if command -v pkg-config >/dev/null; then
     pc="$work/prefix/$libdir/pkgconfig"
     read -ra flags <<<"$(PKG_CONFIG_PATH=$pc pkg-config --cflags --libs kronvar-calendar)"
     mkdir "$work/pkg-config"
-    "$cxx" -fPIC -shared -o "$work/pkg-config/libdates.so" "$source/tests/consumer/dates.cpp" "${flags[@]}" $linkerFlags
-    "$cxx" -o "$work/pkg-config/consumer" "$source/tests/consumer/main.cpp" -L"$work/pkg-config" -ldates $linkerFlags
+    "$cxx" -fPIC -shared -o "$work/pkg-config/libdates.so" "$source/tests/package/consumer/dates.cpp" "${flags[@]}" $linkerFlags
+    "$cxx" -o "$work/pkg-config/consumer" "$source/tests/package/consumer/main.cpp" -L"$work/pkg-config" -ldates $linkerFlags
     actual=$(LD_LIBRARY_PATH="$work/pkg-config" "$work/pkg-config/consumer")
     [ "$actual" = "$expected" ] || { echo "pkg-config: the consumer printed '$actual'"; exit 1; }
     echo "consumer built with pkg-config ${flags[*]}: $actual"

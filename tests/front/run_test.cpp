@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "support/console_texts.h"
+#include "support/test_support.h"
 
 namespace kronvar {
 namespace {
@@ -123,6 +124,16 @@ TEST(Run, AControlCharacterAsSeparatorIsRefusedBeforeAnyFileIsTouched) {
     }
     const kronvar::testing::TempDir dir;
     EXPECT_EQ(runIn(dir, {"-\x01", "-."}).status, 0) << "only the last separator counts";
+    // Refused in the layouts that write no separator too: a control
+    // character on the command line is a mistake whatever the layout.
+    for (const char* layout : {"-F7", "-F8", "-F9"}) {
+        SCOPED_TRACE(layout);
+        const kronvar::testing::TempDir empty;
+        const Outcome o = runIn(empty, {"-Q", layout, "-\x01"});
+        EXPECT_EQ(o.status, 99);
+        EXPECT_EQ(o.console, banner + "ERROR: INVALID SEPARATOR CHARACTER\n\n");
+        EXPECT_EQ(empty.listing(), "");
+    }
 }
 
 TEST(Run, AClockThatCannotBeReadWritesNoScript) {

@@ -4,11 +4,12 @@
 # and checks that every variable holds exactly its value and that nothing
 # else ran. The values expected come from GNU date at the same instant.
 #
-# Usage: cmd_test.sh linux PROGRAM     the Linux program writes the scripts
-#        cmd_test.sh windows PROGRAM   kronvar.exe runs inside cmd itself
+# Usage: cmd_test.sh linux PROGRAM LETTERS     the Linux program writes the scripts
+#        cmd_test.sh windows PROGRAM LETTERS   kronvar.exe runs inside cmd itself
+# LETTERS are the option letters (tests/support/rules.h), which are no separators.
 # Exits with 77 (skipped) where Wine is not installed.
 set -euo pipefail
-mode=$1 program=$(realpath "$2")
+mode=$1 program=$(realpath "$2") letters=$3
 
 source "$(dirname "${BASH_SOURCE[0]}")/wine_scratch.sh"
 export LC_ALL=C
@@ -22,7 +23,7 @@ for layout in 0 1 2 3 4 5 6 7 8 9; do cases+=("layout$layout${us}-F$layout${us}/
 # layout 2; each goes through the command line as one argument, "-X".
 for code in $(seq 32 126); do
     printf -v separator "\\x$(printf %x "$code")"
-    case $separator in [?HhAaBbDdFfLlMmOoPpQqSsTtWwYy]) continue ;; esac
+    [[ $letters == *"$separator"* ]] && continue
     cases+=("sep$code${us}-F2${us}${separator}${us}2${us}base")
 done
 

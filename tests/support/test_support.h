@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Helpers shared by the tests of the program.
+// Helpers shared by the tests: fixed instants, files and scratch directories.
 #pragma once
 
 #include <algorithm>
@@ -12,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "front/version.h"
 
 namespace kronvar::testing {
 
@@ -34,16 +32,10 @@ inline std::tm instant(int year, int month, int day, int hour = 0, int minute = 
     return t;
 }
 
-// What the program prints before anything else, in every run but help.
-inline const std::string banner =
-    std::string("\nKRONVAR ") + kronvar::version + " - date and time variables for command scripts\n";
-
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-inline std::string fixture(const std::string& name) { return readFile(KRONVAR_FIXTURES "/" + name); }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

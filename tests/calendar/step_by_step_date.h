@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kronvar::literal {
+namespace kronvar::stepByStep {
 
 struct Fields {
     int month;
@@ -57,4 +57,4 @@ inline Fields fields(std::int32_t n) {
     return {month, static_cast<std::int32_t>(r), static_cast<std::int32_t>(year)};
 }
 
-}  // namespace kronvar::literal
+}  // namespace kronvar::stepByStep

@@ -3,7 +3,7 @@
 # $build and unpacks it into the empty folder $unpacked (inside the scratch
 # folder $work of wine_scratch.sh, which also skips where Wine is missing);
 # $version is the project's version. Wine's own programs are warmed up once.
-source "$(dirname "${BASH_SOURCE[0]}")/../cmd/wine_scratch.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../program/wine_scratch.sh"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
 zip="$work/package/kronvar-$version-windows-x86_64.zip"

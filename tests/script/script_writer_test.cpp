@@ -7,20 +7,27 @@
 #include <string>
 #include <vector>
 
-#include "front/options.h"
 #include "script/date_format.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace kronvar {
 namespace {
 
 using kronvar::testing::instant;
 
-Settings settingsFor(std::vector<const char*> args) {
-    args.insert(args.begin(), "kronvar");
+// The defaults, changed by `change`.
+template <typename Change>
+Settings with(Change change) {
     Settings s;
-    EXPECT_TRUE(parseArguments(static_cast<int>(args.size()), args.data(), s));
+    change(s);
     return s;
+}
+
+// Every line on, as -A -P asks.
+void everyLine(Settings& s) {
+    s.longNames = s.shortNames = s.monthNames = s.dayNames = true;
+    s.weekdayNumber = s.dayOfYearNumber = s.fidoDayOfYear = true;
+    s.timeOfDay = s.seconds = s.twelveHour = true;
 }
 
 std::string scriptFor(const Settings& settings, const std::tm& now) {
@@ -45,7 +52,11 @@ TEST(Script, DefaultsOnAnOrdinaryDay) {
 }
 
 TEST(Script, EveryLineOnALeapDayJustAfterMidnight) {
-    EXPECT_EQ(scriptFor(settingsFor({"-A", "-P", "-F4"}), instant(2000, 2, 29, 0, 7, 9)),
+    EXPECT_EQ(scriptFor(with([](Settings& s) {
+                            everyLine(s);
+                            s.dateFormat = 4;
+                        }),
+                        instant(2000, 2, 29, 0, 7, 9)),
               lines({"@ECHO OFF", "SET KVDATE=Tue 29/Feb/2000", "SET KVMONTHL=February", "SET KVMONTHS=Feb",
                      "SET KVDAYL=Tuesday", "SET KVDAYS=Tue", "SET KVDOW=2", "SET KVDOY=60", "SET KVFFDOY=060",
                      "SET KVFDOY=60", "SET KVDAY=29", "SET KVMONTH=2", "SET KVYEAR=2000", "SET KVHOUR=12",
@@ -53,21 +64,91 @@ TEST(Script, EveryLineOnALeapDayJustAfterMidnight) {
 }
 
 TEST(Script, LastDayOfALeapYearOnASundayAfternoon) {
-    EXPECT_EQ(
-        scriptFor(settingsFor({"-TS", "-D", "-L", "-W", "-Y", "-O", "-F9"}), instant(2000, 12, 31, 13, 5, 9)),
-        lines({"@ECHO OFF", "SET KVDATE=Sunday December 31, 2000", "SET KVDAYL=Sunday", "SET KVDOW=7",
-               "SET KVDOY=366", "SET KVFFDOY=366", "SET KVFDOY=66", "SET KVDAY=31", "SET KVMONTH=12",
-               "SET KVYEAR=2000", "SET KVHOUR=13", "SET KVMINUTE=05", "SET KVSECONDS=09"}));
+    EXPECT_EQ(scriptFor(with([](Settings& s) {
+                            s.timeOfDay = s.seconds = s.dayNames = s.longNames = true;
+                            s.shortNames = false;
+                            s.weekdayNumber = s.dayOfYearNumber = s.fidoDayOfYear = true;
+                            s.dateFormat = 9;
+                        }),
+                        instant(2000, 12, 31, 13, 5, 9)),
+              lines({"@ECHO OFF", "SET KVDATE=Sunday December 31, 2000", "SET KVDAYL=Sunday", "SET KVDOW=7",
+                     "SET KVDOY=366", "SET KVFFDOY=366", "SET KVFDOY=66", "SET KVDAY=31", "SET KVMONTH=12",
+                     "SET KVYEAR=2000", "SET KVHOUR=13", "SET KVMINUTE=05", "SET KVSECONDS=09"}));
 }
 
 TEST(Script, TwelveHourClockWithoutSeconds) {
-    EXPECT_EQ(scriptFor(settingsFor({"-T", "-P", "-M", "-B", "-F1"}), instant(2001, 10, 1, 12, 59, 59)),
+    EXPECT_EQ(scriptFor(with([](Settings& s) {
+                            s.timeOfDay = s.twelveHour = s.monthNames = s.longNames = true;
+                            s.dateFormat = 1;
+                        }),
+                        instant(2001, 10, 1, 12, 59, 59)),
               lines({"@ECHO OFF", "SET KVDATE=10/01/2001", "SET KVMONTHL=October", "SET KVMONTHS=Oct",
                      "SET KVDAY=1", "SET KVMONTH=10", "SET KVYEAR=2001", "SET KVHOUR=12", "SET KVMINUTE=59",
                      "SET KVAMPM=PM"}));
-    const std::string noTime = scriptFor(settingsFor({"-P", "-M"}), instant(2001, 10, 1, 23, 0, 0));
+    const std::string noTime = scriptFor(with([](Settings& s) { s.twelveHour = s.monthNames = true; }),
+                                         instant(2001, 10, 1, 23, 0, 0));
     EXPECT_EQ(noTime, lines({"@ECHO OFF", "SET KVDATE=10/01/01", "SET KVMONTHS=Oct", "SET KVDAY=1",
                              "SET KVMONTH=10", "SET KVYEAR=2001"}));
+}
+
+TEST(Script, TheTwelveHourClockHasTwoDigitsAndTwelveForNoonAndMidnight) {
+    struct Row {
+        int hour;
+        const char *hourLine, *ampmLine;
+    };
+    const Row rows[] = {{0, "SET KVHOUR=12", "SET KVAMPM=AM"},  {1, "SET KVHOUR=01", "SET KVAMPM=AM"},
+                        {9, "SET KVHOUR=09", "SET KVAMPM=AM"},  {11, "SET KVHOUR=11", "SET KVAMPM=AM"},
+                        {12, "SET KVHOUR=12", "SET KVAMPM=PM"}, {13, "SET KVHOUR=01", "SET KVAMPM=PM"},
+                        {21, "SET KVHOUR=09", "SET KVAMPM=PM"}, {23, "SET KVHOUR=11", "SET KVAMPM=PM"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.hour);
+        EXPECT_EQ(scriptFor(with([](Settings& s) { s.timeOfDay = s.twelveHour = true; }),
+                            instant(2027, 1, 5, r.hour, 4, 9)),
+                  lines({"@ECHO OFF", "SET KVDATE=01/05/27", "SET KVDAY=5", "SET KVMONTH=1",
+                         "SET KVYEAR=2027", r.hourLine, "SET KVMINUTE=04", r.ampmLine}));
+    }
+}
+
+// Each switch alone adds its own lines and no other.
+TEST(Script, EachSwitchAloneWritesItsOwnLines) {
+    struct Row {
+        const char* what;
+        bool Settings::*field;
+        std::vector<const char*> added;  // between KVDATE and KVDAY, or after KVYEAR
+    };
+    const Row rows[] = {
+        {"month names", &Settings::monthNames, {"SET KVMONTHS=Jan"}},
+        {"day names", &Settings::dayNames, {"SET KVDAYS=Tue"}},
+        {"weekday number", &Settings::weekdayNumber, {"SET KVDOW=2"}},
+        {"day of year", &Settings::dayOfYearNumber, {"SET KVDOY=5"}},
+        {"Fido day of year", &Settings::fidoDayOfYear, {"SET KVFFDOY=005", "SET KVFDOY=05"}},
+        {"time of day", &Settings::timeOfDay, {"SET KVHOUR=08", "SET KVMINUTE=04"}},
+        {"seconds without the time", &Settings::seconds, {}},
+        {"12-hour clock without the time", &Settings::twelveHour, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Settings settings;
+        settings.*r.field = true;
+        std::string expected = lines({"@ECHO OFF", "SET KVDATE=01/05/27"});
+        const bool timeLine = r.field == &Settings::timeOfDay;
+        if (!timeLine) {
+            for (const char* line : r.added) expected += std::string(line) + "\r\n";
+        }
+        expected += lines({"SET KVDAY=5", "SET KVMONTH=1", "SET KVYEAR=2027"});
+        if (timeLine) {
+            for (const char* line : r.added) expected += std::string(line) + "\r\n";
+        }
+        EXPECT_EQ(scriptFor(settings, instant(2027, 1, 5, 8, 4, 9)), expected);
+    }
+}
+
+// The calendar lines, which do not go through strftime (whose KVDATE for
+// such a year Windows' C runtime leaves empty).
+TEST(Script, YearsOfFiveDigits) {
+    const std::string script = scriptFor(Settings{}, instant(10000, 3, 1));
+    EXPECT_EQ(script.substr(script.find("SET KVDAY=")),
+              lines({"SET KVDAY=1", "SET KVMONTH=3", "SET KVYEAR=10000"}));
 }
 
 TEST(Script, FidoDayOfYear) {
@@ -80,7 +161,9 @@ TEST(Script, FidoDayOfYear) {
                         {2001, 4, 10, "100", "100", "00"},
                         {2004, 12, 31, "366", "366", "66"}};
     for (const Row& r : rows) {
-        const std::string script = scriptFor(settingsFor({"-Y", "-O"}), instant(r.year, r.month, r.day));
+        const std::string script =
+            scriptFor(with([](Settings& s) { s.dayOfYearNumber = s.fidoDayOfYear = true; }),
+                      instant(r.year, r.month, r.day));
         EXPECT_NE(script.find(std::string("SET KVDOY=") + r.doy + "\r\nSET KVFFDOY=" + r.full +
                               "\r\nSET KVFDOY=" + r.shortForm + "\r\n"),
                   std::string::npos)
@@ -119,6 +202,11 @@ TEST(Script, DateLayouts) {
                       std::string("@ECHO OFF\r\nSET KVDATE=") + expected);
         }
     }
+    // The longest value of all: the longest weekday and month names, and a
+    // two-digit day.
+    const std::string longest = scriptFor(with([](Settings& s) { s.dateFormat = 9; }), instant(2027, 9, 15));
+    EXPECT_EQ(longest.substr(0, longest.find("\r\nSET KVDAY=")),
+              "@ECHO OFF\r\nSET KVDATE=Wednesday September 15, 2027");
     EXPECT_EQ(buildDateFormat(0, '/'), "%m/%d/%y");
     EXPECT_EQ(buildDateFormat(6, '.'), "%A %d.%B.%Y");
     // Regression: the separator '%' once paired with the conversion after

@@ -55,5 +55,10 @@ unmarked=$(cd "$source" && find src tests fuzz bench cmake man .ci -type f \
     ! -name changelog.in -exec grep -L 'SPDX-License-Identifier: MIT' {} + || true)
 [ -z "$unmarked" ] || { echo "no SPDX-License-Identifier in:"; echo "$unmarked"; failed=1; }
 
-((failed == 0)) && echo "the manual page lints clean, the README renders, both show man/example.cmd, its recipes are the guide's, and every source file names its licence"
+# Include roots keep each layer to what it links; a relative include would
+# go round them.
+climbing=$(cd "$source" && git ls-files -- '*.cpp' '*.h' '*.in' 2>/dev/null | xargs -r grep -n '#include "[^"]*\.\./' || true)
+[ -z "$climbing" ] || { echo "an include climbs with ..:"; echo "$climbing"; failed=1; }
+
+((failed == 0)) && echo "the manual page lints clean, the README renders, both show man/example.cmd, its recipes are the guide's, every source file names its licence, and no include climbs with .."
 exit $failed

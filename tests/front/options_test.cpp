@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "support/console_texts.h"
+#include "support/test_support.h"
 
 namespace kronvar {
 
@@ -145,6 +146,16 @@ TEST(Options, SettingsReportIsExact) {
     std::ostringstream report;
     printSettingsReport(report, all);
     EXPECT_EQ(report.str(), kronvar::testing::fixture("report-all.txt"));
+
+    // " (w/Seconds)" follows the seconds, not the time: -T alone has none.
+    Settings time;
+    const char* timeOnly[] = {"kronvar", "-T"};
+    ASSERT_TRUE(parseArguments(2, timeOnly, time));
+    std::ostringstream timeReport;
+    printSettingsReport(timeReport, time);
+    std::string expected = kronvar::testing::fixture("report-defaults.txt");
+    expected.replace(expected.find("Time : NO "), 10, "Time : YES");
+    EXPECT_EQ(timeReport.str(), expected);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The documents: the manual page passes groff's and mandoc's lint, the
-# README's tables render as tables (every row with its header's cells, and
-# the text after a table outside it), and the README shows the very example
-# script that the manual page and the Windows package carry, and recipes of
-# the guide for cmd users as they stand there.
+# The documents: the manual page passes groff's and mandoc's lint; the
+# tables of the README and HACKING.md render as tables (every row with its
+# header's cells, and the text after a table outside it); the README shows
+# the very example script that the manual page and the Windows package
+# carry, and recipes of the guide for cmd users as they stand there; every
+# source file names its licence, and no include climbs with "..".
 # Usage: docs_test.sh SOURCE-DIR MANUAL
 set -euo pipefail
 source=$1 manual=$2
@@ -19,10 +20,12 @@ else
 fi
 
 if command -v cmark-gfm >/dev/null; then
-    html=$(cmark-gfm -e table "$source/README.md")
     # Cells per row of each table, against its header's.
-    awk '/<table>/ { ++table } /<\/tr>/ { if (head) want[table] = cells; else if (cells != want[table]) { print "table " table " has a row of " cells " cells, its header " want[table]; bad = 1 } cells = 0; head = 0 }
-         /<th[ >]/ { ++cells; head = 1 } /<td[ >]/ { ++cells } END { exit bad }' <<<"$html" || failed=1
+    for document in README.md HACKING.md; do
+        cmark-gfm -e table "$source/$document" | awk -v document="$document" '/<table>/ { ++table } /<\/tr>/ { if (head) want[table] = cells; else if (cells != want[table]) { print document ": table " table " has a row of " cells " cells, its header " want[table]; bad = 1 } cells = 0; head = 0 }
+             /<th[ >]/ { ++cells; head = 1 } /<td[ >]/ { ++cells } END { exit bad }' || failed=1
+    done
+    html=$(cmark-gfm -e table "$source/README.md")
     if grep -q '<td>.*Values are written' <<<"$html" || ! grep -q '<p>Values are written' <<<"$html"; then
         echo "the paragraph after the variable table renders inside it"; failed=1
     fi

@@ -1,7 +1,33 @@
 // SPDX-License-Identifier: MIT
 #include "kronvar/date.h"
 
+#include <istream>
+#include <ostream>
+#include <string>
+
 namespace kronvar {
+
+std::string Date::toString() const {
+    char text[maxTextLength];
+    return {text, toChars(text, text + maxTextLength)};
+}
+
+std::ostream& operator<<(std::ostream& out, const Date& date) {
+    char text[Date::maxTextLength];
+    return out << std::string_view(
+               text, static_cast<std::size_t>(date.toChars(text, text + Date::maxTextLength) - text));
+}
+
+std::istream& operator>>(std::istream& in, Date& date) {
+    std::string word;
+    if (!(in >> word)) return in;
+    if (const std::optional<Date> read = Date::fromString(word)) {
+        date = *read;
+    } else {
+        in.setstate(std::ios::failbit);
+    }
+    return in;
+}
 
 Date Date::today() noexcept {
     const std::time_t now = std::time(nullptr);

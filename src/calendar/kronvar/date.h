@@ -27,6 +27,16 @@
 //   Date(1, 1, 2000).julianDayNumber();           // 2451545
 //   Date::fromJulianDayNumber(2299161);           // 15 October 1582
 //
+// ISO 8601 weeks and text, and a hash for unordered containers:
+//
+//   Date(1, 1, 2021).isoWeekYear();    // 2020: 1 January 2021 is in 2020-W53
+//   Date(1, 1, 2021).isoWeek();        // 53 (weekOfYear() counts its own way: 1)
+//   Date::isoWeeksInYear(2026);        // 53
+//   Date(2, 31, 2001).toString();      // "2001-03-03": the day it stands for
+//   Date::fromString("1582-10-15");    // 15 October 1582, day number 577738
+//   Date::fromString("1582-10-10");    // std::nullopt: a day the reform dropped
+//   std::unordered_set<Date> seen;     // hashed by day number, as == compares
+//
 // A Date holds the date twice, as month/day/year and as `dayNumber`. Every
 // operation that goes through a day number leaves the fields equal to the
 // calendar date of that number. Construction from month, day and year stores
@@ -35,8 +45,15 @@
 // Supported range: years 1 to 5879610, day numbers 1 to 2^31 - 1, months 0 to
 // 13. Every operation is defined and bounded for every value of its
 // arguments; outside the range the results are deterministic but carry no
-// calendar meaning. No operation allocates, throws or reports an error.
+// calendar meaning. No operation allocates, throws or reports an error, but
+// for the three that work with std::string and streams: toString() may
+// allocate, and the stream operators may, and throw where the caller has
+// turned on the stream's exceptions.
 #pragma once
+
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L
+#error "kronvar/date.h needs C++20 or later"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -45,6 +62,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace kronvar {
@@ -244,6 +265,75 @@ public:
     // weekOfYear() of 31 December: 53, and 51 in 1582.
     std::int32_t weeksInYear() const noexcept { return Date(12, 31, year).weekOfYear(); }
 
+    // The ISO 8601 week date, weeks from Monday, week 1 the one that holds
+    // the year's first Thursday. ISO 8601 counts in the Gregorian calendar,
+    // so before the reform these are the week of the same day in the
+    // proleptic Gregorian calendar, as std::chrono gives it: Julian
+    // 25 December 1581 is Gregorian 4 January 1582, in 1582-W01. Unlike
+    // weekOfYear(), the week may belong to the year before or after.
+    constexpr std::int32_t isoWeek() const noexcept {  // [1:53]
+        const std::int64_t thursday = thursdayOfWeek(dayNumber);
+        return static_cast<std::int32_t>((thursday - gregorianNewYear(gregorianYear(thursday))) / 7 + 1);
+    }
+    constexpr std::int32_t isoWeekYear() const noexcept {
+        return narrow(gregorianYear(thursdayOfWeek(dayNumber)));
+    }
+    // 52 or 53: the weeks of ISO week-year `y`.
+    static constexpr std::int32_t isoWeeksInYear(std::int32_t y) noexcept {
+        return static_cast<std::int32_t>((isoYearStart(std::int64_t{y} + 1) - isoYearStart(y)) / 7);
+    }
+
+    // Text, YYYY-MM-DD, of the day the date stands for, in its own calendar:
+    // ISO 8601's form, and its value from 15 October 1582 on. Before that
+    // it is the Julian date, like the fields; toSysDays() gives the
+    // proleptic Gregorian day for ISO 8601 interchange of older dates.
+    // Years 1 to 9999 have four digits; others a sign and at least five, as
+    // ISO 8601's expanded form: "+10000-01-01". Writes at most
+    // `maxTextLength` characters, no terminator, and returns the end; nullptr
+    // when [first, last) is too short, and then nothing is written.
+    static constexpr std::size_t maxTextLength = 14;  // "-5883516-12-31"
+    constexpr char* toChars(char* first, char* last) const noexcept {
+        const Date norm(dayNumber);  // 31 February 2001 reads 2001-03-03
+        const bool expanded = norm.year < 1 || norm.year > 9999;
+        std::uint32_t y = norm.year < 0 ? 0u - static_cast<std::uint32_t>(norm.year)
+                                        : static_cast<std::uint32_t>(norm.year);
+        int digits = expanded ? 5 : 4;
+        for (std::uint32_t rest = y / 100000; rest != 0; rest /= 10) ++digits;
+        const std::ptrdiff_t length = (expanded ? 1 : 0) + digits + 6;
+        if (last - first < length) return nullptr;
+        char* out = first;
+        if (expanded) *out++ = norm.year < 0 ? '-' : '+';
+        for (int i = digits - 1; i >= 0; --i, y /= 10) out[i] = static_cast<char>('0' + y % 10);
+        out += digits;
+        const auto twoDigits = [&out](std::int32_t v) {
+            *out++ = '-';
+            *out++ = static_cast<char>('0' + v / 10);
+            *out++ = static_cast<char>('0' + v % 10);
+        };
+        twoDigits(norm.month);
+        twoDigits(norm.day);
+        return out;
+    }
+    std::string toString() const;
+    // The date of exactly "YYYY-MM-DD", a year from 0001 to 9999 and a day
+    // that exists in the calendar of its time (not 1582-10-05 to
+    // 1582-10-14; 1500-02-29 is Julian, and exists); nothing else, no
+    // blanks, no sign.
+    static constexpr std::optional<Date> fromString(std::string_view text) noexcept {
+        if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+        std::int32_t value[3] = {0, 0, 0};
+        const std::size_t starts[3] = {0, 5, 8}, ends[3] = {4, 7, 10};
+        for (int part = 0; part < 3; ++part) {
+            for (std::size_t i = starts[part]; i < ends[part]; ++i) {
+                if (text[i] < '0' || text[i] > '9') return std::nullopt;
+                value[part] = value[part] * 10 + (text[i] - '0');
+            }
+        }
+        const auto m = static_cast<Month>(value[1]);  // [0:99]
+        if (!isValid(m, value[2], value[0])) return std::nullopt;
+        return Date(m, value[2], value[0]);
+    }
+
     // Whether month/day/year names a day that exists: year 1 or later, and in
     // October 1582 only the days 1 to 4 and 15 to 31.
     static constexpr bool isValid(Month m, std::int32_t d, std::int32_t y) noexcept {
@@ -321,6 +411,33 @@ private:
         }
         return starts;
     }();
+
+    // Floored division and remainder by a positive `d`, for negative day numbers.
+    static constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t d) noexcept {
+        return a / d - (a % d < 0 ? 1 : 0);
+    }
+    // The Thursday of the Monday-to-Sunday week of day number n.
+    static constexpr std::int64_t thursdayOfWeek(std::int64_t n) noexcept {
+        return n - (n + 4 - floorDiv(n + 4, 7) * 7) + 3;  // n + 4 is 0 mod 7 on a Monday
+    }
+    // Day number of 1 January of `y` in the proleptic Gregorian calendar,
+    // which counts Julian 3 January of year 1 as its 1 January.
+    static constexpr std::int64_t gregorianNewYear(std::int64_t y) noexcept {
+        const std::int64_t a = y - 1;
+        return 365 * a + floorDiv(a, 4) - floorDiv(a, 100) + floorDiv(a, 400) + 3;
+    }
+    // The proleptic Gregorian year of day number n: 400 years are 146097
+    // days, so the estimate is at most one year off.
+    static constexpr std::int64_t gregorianYear(std::int64_t n) noexcept {
+        std::int64_t y = floorDiv((n - 3) * 400, 146097) + 1;
+        if (gregorianNewYear(y) > n) --y;
+        if (gregorianNewYear(y + 1) <= n) ++y;
+        return y;
+    }
+    // The Monday that begins ISO week-year `y`: that of the week of 4 January.
+    static constexpr std::int64_t isoYearStart(std::int64_t y) noexcept {
+        return thursdayOfWeek(gregorianNewYear(y) + 3) - 3;
+    }
 
     // Wraps a wide intermediate into 32 bits (modulo 2^32, as C++20 defines).
     static constexpr std::int32_t narrow(std::int64_t v) noexcept { return static_cast<std::int32_t>(v); }
@@ -444,10 +561,27 @@ private:
     void setFieldsBelowDayOne(std::int32_t n) noexcept;
 };
 
+// Text and streams; `>>` skips blanks, reads one word, and on a word that
+// is not a date sets failbit and leaves `date` as it was.
+std::ostream& operator<<(std::ostream& out, const Date& date);
+std::istream& operator>>(std::istream& in, Date& date);
+
 static_assert(std::is_trivially_copyable_v<Date>);
 static_assert(Date(10, 4, 1582).getDayNumber() == Date::lastJulianDay);
 static_assert(Date(10, 15, 1582).getDayNumber() == Date::lastJulianDay + 1);
 static_assert(Date(1, 1, 1).dayOfWeek() == 6, "day number 1 is a Saturday");
 static_assert(Date(Date::lastJulianDay).day == 4 && Date(Date::lastJulianDay + 1).day == 15);
 
+static_assert(Date(1, 1, 2021).isoWeekYear() == 2020 && Date(1, 1, 2021).isoWeek() == 53);
+static_assert(Date(12, 25, 1581).isoWeekYear() == 1582 && Date(12, 25, 1581).isoWeek() == 1,
+              "Julian 25 December 1581 is Gregorian 4 January 1582");
+
 }  // namespace kronvar
+
+// Equal dates, equal hashes: the day number is what == compares.
+template <>
+struct std::hash<kronvar::Date> {
+    std::size_t operator()(const kronvar::Date& d) const noexcept {
+        return std::hash<std::int32_t>{}(d.dayNumber);
+    }
+};

@@ -1,9 +1,8 @@
 # SPDX-License-Identifier: MIT
-# What `cmake --install` puts where. Two components, which are also the two
-# Debian packages: `program` (kronvar, its manual page and documents) and
-# `development` (the calendar library, its header, a CMake package and a
-# pkg-config file, so that another project can link `kronvar::calendar`).
-include(CMakePackageConfigHelpers)
+# What `cmake --install` puts where for the program: the component
+# `program` (kronvar, its manual page and documents). The library's rules,
+# the component `development`, are in install-library.cmake. Each is one of
+# the two Debian packages, whose Debian-only files packaging.cmake adds.
 
 if(WIN32)
     # Windows: kronvar.exe with its documents side by side, for the .zip.
@@ -18,26 +17,3 @@ install(TARGETS kronvar RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT 
 install(FILES "${PROJECT_BINARY_DIR}/man/kronvar.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT program)
 install(FILES README.md DESTINATION "${CMAKE_INSTALL_DOCDIR}" COMPONENT program)
 
-set(kronvar_cmake_dir "${CMAKE_INSTALL_LIBDIR}/cmake/kronvar")
-install(TARGETS kronvar_calendar EXPORT kronvarTargets
-    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
-install(DIRECTORY src/calendar/kronvar DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT development)
-install(EXPORT kronvarTargets NAMESPACE kronvar:: DESTINATION "${kronvar_cmake_dir}" COMPONENT development)
-
-# The same package for a build tree, so that find_package(kronvar) works
-# against it before anything is installed.
-export(EXPORT kronvarTargets NAMESPACE kronvar:: FILE "${PROJECT_BINARY_DIR}/kronvarTargets.cmake")
-configure_package_config_file(cmake/kronvarConfig.cmake.in
-    "${PROJECT_BINARY_DIR}/kronvarConfig.cmake" INSTALL_DESTINATION "${kronvar_cmake_dir}")
-write_basic_package_version_file("${PROJECT_BINARY_DIR}/kronvarConfigVersion.cmake"
-    COMPATIBILITY SameMajorVersion)
-install(FILES "${PROJECT_BINARY_DIR}/kronvarConfig.cmake" "${PROJECT_BINARY_DIR}/kronvarConfigVersion.cmake"
-    DESTINATION "${kronvar_cmake_dir}" COMPONENT development)
-
-# pkg-config, with paths relative to the file itself, so that an installed
-# tree and an unpacked package can both be moved.
-set(kronvar_pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
-file(RELATIVE_PATH KRONVAR_PC_TO_PREFIX "/prefix/${kronvar_pc_dir}" "/prefix")
-string(REGEX REPLACE "/$" "" KRONVAR_PC_TO_PREFIX "${KRONVAR_PC_TO_PREFIX}")
-configure_file(cmake/kronvar-calendar.pc.in "${PROJECT_BINARY_DIR}/kronvar-calendar.pc" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/kronvar-calendar.pc" DESTINATION "${kronvar_pc_dir}" COMPONENT development)

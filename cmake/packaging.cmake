@@ -64,19 +64,26 @@ arithmetic, week numbers, Easter, and conversions to std::chrono::sys_days
 and Julian Day Numbers. This package holds the header, the static library,
 a CMake package and a pkg-config file.")
 
-# What every Debian package carries in its own documents folder: the
-# machine-readable copyright and a compressed changelog. Only a package
-# installs them (EXCLUDE_FROM_ALL), not a plain `cmake --install`.
+# What every Debian package carries in its own documents folder, the
+# machine-readable copyright and a compressed changelog, and lintian's
+# overrides: components of their own (program_debian, development_debian),
+# outside a plain `cmake --install` and `--component program`, and grouped
+# with their package's component so that each package holds both.
+set(CPACK_COMPONENTS_ALL program program_debian development development_debian)
+set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
 configure_file(cmake/debian/changelog.in "${PROJECT_BINARY_DIR}/debian/changelog.Debian" @ONLY)
 kronvar_gzip(kronvar_debian_changelog "${PROJECT_BINARY_DIR}/debian/changelog.Debian"
     "${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz")
 foreach(pair "program;kronvar" "development;libkronvar-dev")
     list(GET pair 0 component)
     list(GET pair 1 package)
+    string(TOUPPER ${component} upper)
+    set(CPACK_COMPONENT_${upper}_GROUP ${component})
+    set(CPACK_COMPONENT_${upper}_DEBIAN_GROUP ${component})
     install(FILES cmake/debian/copyright "${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${package}" COMPONENT ${component} EXCLUDE_FROM_ALL)
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${package}" COMPONENT ${component}_debian EXCLUDE_FROM_ALL)
     install(FILES cmake/debian/${package}.lintian-overrides DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
-        RENAME ${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
+        RENAME ${package} COMPONENT ${component}_debian EXCLUDE_FROM_ALL)
 endforeach()
 
 include(CPack)

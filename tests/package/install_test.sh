@@ -3,8 +3,10 @@
 # Installs a build tree into a scratch prefix and runs the installed
 # program; then builds a consumer project, whose shared library links the
 # calendar library, four ways: against the installed CMake package, against
-# the build tree, with pkg-config, and with add_subdirectory (where the
-# project must build no tests and need no GoogleTest).
+# the build tree, with pkg-config (as C++2b), and with add_subdirectory
+# (where the project gets the library alone, and installs it only with
+# KRONVAR_INSTALL); each install component holds its own files alone; and
+# the README's library example prints what the README shows.
 # Usage: install_test.sh BUILD-DIR SOURCE-DIR [LINKER-FLAGS]
 # LINKER-FLAGS are those the library needs, such as a sanitizer's runtime.
 set -euo pipefail
@@ -43,21 +45,58 @@ consumer() {  # DIRECTORY WHAT CMAKE-ARGUMENTS...
 }
 consumer installed "the installed package" -DCMAKE_PREFIX_PATH="$work/prefix"
 consumer tree "the build tree" -Dkronvar_DIR="$build"
-consumer subdirectory "the source, added as a subdirectory" -DKRONVAR_SOURCE="$source" \
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
-if ninja -C "$work/subdirectory" -t targets all | grep -q '_test\b\|gtest'; then
-    echo "add_subdirectory built tests"; exit 1
-fi
+# Taken in by another project: the library alone, whose install rules only
+# KRONVAR_INSTALL adds; the consumer's own targets do not clash with any.
+for install in OFF ON; do
+    consumer "subdirectory-$install" "the source, added as a subdirectory with KRONVAR_INSTALL=$install" \
+        -DKRONVAR_SOURCE="$source" -DKRONVAR_INSTALL=$install -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+        -DCMAKE_INSTALL_PREFIX="$work/subdirectory-$install-prefix" -DCMAKE_INSTALL_LIBDIR=lib
+    targets=$(ninja -C "$work/subdirectory-$install" -t targets all | sed -n 's/^\([a-z_]*\): phony$/\1/p' | sort | tr '\n' ' ')
+    [[ " $targets " == *" kronvar_calendar "* ]] && ! grep -qE '(^| )(kronvar|kronvar_front|kronvar_script|kronvar_manual)( |$)|_test ' <<<"$targets" ||
+        { echo "the consumer has the targets: $targets"; exit 1; }
+    cmake --install "$work/subdirectory-$install" >/dev/null
+    installed=$(cd "$work/subdirectory-$install-prefix" && find . -type f | sort | tr '\n' ' ')
+    want="./bin/consumer ./lib/libdates.so "
+    [ "$install" = OFF ] ||
+        want="./include/kronvar/date.h ./lib/cmake/kronvar/kronvarConfig.cmake ./lib/cmake/kronvar/kronvarConfigVersion.cmake ./lib/cmake/kronvar/kronvarTargets-noconfig.cmake ./lib/cmake/kronvar/kronvarTargets.cmake ./lib/libkronvar-calendar.a ./lib/pkgconfig/kronvar-calendar.pc ./bin/consumer ./lib/libdates.so "
+    [ "$installed" = "$(tr ' ' '\n' <<<"$want" | sort | grep . | tr '\n' ' ')" ] ||
+        { echo "with KRONVAR_INSTALL=$install the consumer installed: $installed"; exit 1; }
+    echo "  and installed: $installed"
+done
+
+# Each component holds what belongs to it, and nothing Debian's alone.
+for component in program development; do
+    cmake --install "$build" --prefix "$work/$component" --component $component >/dev/null
+    files=$(cd "$work/$component" && find . -type f | sort | tr '\n' ' ')
+    case $component in
+        program) want="./bin/kronvar ./share/doc/kronvar/README.md ./share/man/man1/kronvar.1.gz " ;;
+        development) want="./$libdir/cmake/kronvar/kronvarConfig.cmake ./$libdir/cmake/kronvar/kronvarConfigVersion.cmake ./$libdir/cmake/kronvar/kronvarTargets-$(cacheValue CMAKE_BUILD_TYPE | tr A-Z a-z).cmake ./$libdir/cmake/kronvar/kronvarTargets.cmake ./$libdir/libkronvar-calendar.a ./$libdir/pkgconfig/kronvar-calendar.pc ./include/kronvar/date.h " ;;
+    esac
+    [ "$files" = "$(tr ' ' '\n' <<<"$want" | sort | grep . | tr '\n' ' ')" ] || { echo "--component $component installed: $files"; exit 1; }
+done
+echo "--component program and --component development install their own files alone"
 
 if command -v pkg-config >/dev/null; then
     pc="$work/prefix/$libdir/pkgconfig"
     read -ra flags <<<"$(PKG_CONFIG_PATH=$pc pkg-config --cflags --libs kronvar-calendar)"
+    [[ " ${flags[*]} " != *" -std="* ]] || { echo "pkg-config sets the standard: ${flags[*]}"; exit 1; }
     mkdir "$work/pkg-config"
-    "$cxx" -fPIC -shared -o "$work/pkg-config/libdates.so" "$source/tests/package/consumer/dates.cpp" "${flags[@]}" $linkerFlags
+    # The newest standard both compilers here know, which the header must keep.
+    "$cxx" -std=c++2b -DCONSUMER_NEWER_THAN_CXX20 -fPIC -shared -o "$work/pkg-config/libdates.so" \
+        "$source/tests/package/consumer/dates.cpp" "${flags[@]}" $linkerFlags
     "$cxx" -o "$work/pkg-config/consumer" "$source/tests/package/consumer/main.cpp" -L"$work/pkg-config" -ldates $linkerFlags
     actual=$(LD_LIBRARY_PATH="$work/pkg-config" "$work/pkg-config/consumer")
     [ "$actual" = "$expected" ] || { echo "pkg-config: the consumer printed '$actual'"; exit 1; }
-    echo "consumer built with pkg-config ${flags[*]}: $actual"
+    echo "consumer built as C++2b with pkg-config ${flags[*]}: $actual"
+
+    # The README's library example, built as it stands, prints what the README shows.
+    awk '/^## Use the library/ { on = 1 } on && /^```cpp$/ { code = 1; next } code && /^```$/ { exit } code' \
+        "$source/README.md" >"$work/pkg-config/example.cpp"
+    shown=$(awk '/^## Use the library/ { on = 1 } on && /^```text$/ { text = 1; next } text && /^```$/ { exit } text' "$source/README.md")
+    "$cxx" -std=c++20 -o "$work/pkg-config/example" "$work/pkg-config/example.cpp" "${flags[@]}" $linkerFlags
+    printed=$("$work/pkg-config/example")
+    [ -n "$shown" ] && [ "$printed" = "$shown" ] || { echo "the README's example printed:"; echo "$printed"; echo "and the README shows:"; echo "$shown"; exit 1; }
+    echo "the README's library example prints what the README shows"
 else
     echo "SKIPPED the pkg-config consumer: pkg-config is not installed"
 fi

@@ -3,6 +3,11 @@
 
 #include <kronvar/date.h>
 
+// Built with a newer standard than C++20, the header must not hold it back.
+#if defined(CONSUMER_NEWER_THAN_CXX20) && __cplusplus <= 202002L
+#error "compiled as C++20 or older"
+#endif
+
 std::string datesFromTheLibrary() {
     const kronvar::Date birthday(10, 26, 1966);
     const kronvar::Date easter = kronvar::Date::easter(2025);

@@ -79,6 +79,38 @@ TEST(DateModel, EveryMonthDayYearTripleGivesTheModelsDayNumber) {
     }
 }
 
+// Both sides of every bound the conversions' short ways use: the years and
+// days that fit their narrow arithmetic, the year from which the Gregorian
+// rule counts, and the reform's shift.
+TEST(DateModel, BothSidesOfEveryBoundGiveTheModelsResults) {
+    Mismatches mismatches;
+    std::vector<std::int32_t> years{1, 2, 1499, 1500, 1582, 1583, 1584, 1600, 1699, 1700, 1701};
+    std::vector<std::int32_t> days{-1000000, -366, -89, -88, -87, -1, 0, 1, 28, 29, 31, 32, 400, 1000000};
+    for (const int power : {20, 21, 22, 23}) {
+        for (std::int32_t delta = -2; delta <= 2; ++delta) {
+            years.push_back((1 << power) + delta);
+            days.push_back((1 << power) + delta);
+        }
+    }
+    for (const std::int32_t y : years) {
+        for (int m = 0; m <= 13; ++m) {
+            for (const std::int32_t d : days) {
+                const std::int32_t fast = Date(static_cast<Date::Month>(m), d, y).getDayNumber();
+                const std::int32_t model = stepByStep::dayNumber(m, d, y);
+                mismatches.check(fast == model, [&] {
+                    return testing::Message()
+                           << m << '/' << d << '/' << y << ": " << fast << ", model " << model;
+                });
+                expectSameFields(mismatches, model);
+            }
+        }
+    }
+    // Found by the fuzzer, with faults no sweep saw: a short way's year
+    // bound raised too far, and the reform's shift taken one day late.
+    EXPECT_EQ(Date(3, 1, 3000000).getDayNumber(), 1095727197);
+    EXPECT_EQ(Date(1, -88, 1583).getDayNumber(), 577737);
+}
+
 TEST(DateModel, ExtremeTriplesGiveTheModelsDayNumber) {
     Mismatches mismatches;
     const std::vector<std::int32_t> values{

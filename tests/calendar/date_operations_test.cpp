@@ -203,8 +203,11 @@ TEST(DateOperations, WeekNumbers) {
         EXPECT_EQ(make(r.date).weekOfYear(), r.ofYear) << r.date.month << '/' << r.date.day;
 
     // January 2000 begins on a Saturday, October 2001 on a Monday.
-    const Row ofMonth[] = {{{1, 1, 2000}, 1},  {{1, 2, 2000}, 1},  {{1, 3, 2000}, 2},  {{1, 9, 2000}, 2},
-                           {{1, 10, 2000}, 3}, {{1, 31, 2000}, 6}, {{10, 7, 2001}, 1}, {{10, 8, 2001}, 2}};
+    // Day fields of 0 and below count back from the 1st: 31 December 2000
+    // is a Sunday, in the week before the one of Monday 1 January 2001.
+    const Row ofMonth[] = {{{1, 1, 2000}, 1},  {{1, 2, 2000}, 1},   {{1, 3, 2000}, 2},  {{1, 9, 2000}, 2},
+                           {{1, 10, 2000}, 3}, {{1, 31, 2000}, 6},  {{10, 7, 2001}, 1}, {{10, 8, 2001}, 2},
+                           {{1, 0, 2001}, 0},  {{1, -7, 2001}, -1}, {{1, -6, 2001}, 0}};
     for (const Row& r : ofMonth)
         EXPECT_EQ(make(r.date).weekOfMonth(), r.ofYear) << r.date.month << '/' << r.date.day;
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Date's conversions beside std::chrono's on the same dates, in one run,
-// with the ratios printed at the end. Two views: one conversion per
-// iteration, and a whole column of dates converted in one loop and summed,
-// where the compiler may pipeline and vectorise. A last run converts a
-// column with 1 in 100 impossible dates, which only Date can take.
+// with the ratios printed at the end. The dates are columns of 2^16, drawn
+// at random (so no branch predictor can learn them), or consecutive days as
+// a log holds them. Two views walk the same columns: one conversion at a
+// time, each input and result through an optimisation barrier, and a whole
+// column converted and summed in a plain loop, which the compiler may
+// pipeline and vectorise. Both sides use the same containers and loops;
+// Date only its public per-date interface.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,89 +25,70 @@ namespace {
 using kronvar::Date;
 namespace chr = std::chrono;
 
-constexpr std::size_t columnLength = 4096;
+constexpr std::size_t columnLength = std::size_t{1} << 16;
 
-struct Dates {
+struct Column {
     std::vector<Date> fields;                // month, day, year
     std::vector<std::int32_t> dayNumbers;    // of the same dates
-    std::vector<chr::year_month_day> civil;  // the same triples for <chrono>
+    std::vector<chr::year_month_day> civil;  // the same days for <chrono>
     std::vector<chr::sys_days> days;         // and their day counts
 };
 
-// Existing dates with years spread evenly over [first, last]; with
-// `impossibleEvery`, every so many of them get a day past their month's end.
-Dates makeDates(int first, int last, int impossibleEvery = 0) {
-    std::mt19937 random(12345);
+void add(Column& c, const Date& date) {
+    c.fields.push_back(date);
+    c.dayNumbers.push_back(date.getDayNumber());
+    const chr::year_month_day civil{date.toSysDays()};
+    c.civil.push_back(civil);
+    c.days.push_back(chr::sys_days{civil});
+}
+
+// Days drawn at random from years [first, last]; `sorted`: consecutive days
+// from a random one, wrapping inside the range.
+Column makeColumn(int first, int last, bool sorted = false) {
+    std::mt19937_64 random(20261224);
     const std::int32_t lo = Date(1, 1, first).getDayNumber(), hi = Date(12, 31, last).getDayNumber();
     std::uniform_int_distribution<std::int32_t> pick(lo, hi);
-    Dates d;
+    Column c;
+    std::int32_t n = pick(random);
     for (std::size_t i = 0; i < columnLength; ++i) {
-        Date date(pick(random));
-        if (impossibleEvery != 0 && i % static_cast<std::size_t>(impossibleEvery) == 0) date.day += 31;
-        d.fields.push_back(date);
-        d.dayNumbers.push_back(date.getDayNumber());
-        d.civil.emplace_back(chr::year{date.year}, chr::month{static_cast<unsigned>(date.month)},
-                             chr::day{static_cast<unsigned>(date.day)});
-        d.days.push_back(chr::sys_days{d.civil.back()});
+        add(c, Date(sorted ? n : pick(random)));
+        if (++n > hi) n = lo;
     }
-    return d;
+    return c;
 }
 
-// Range 0: years 1 to 9999; range 1: 1970 to 2100; range 2: years 1 to
-// 9999 with 1 in 100 dates impossible.
-const Dates& datesFor(std::int64_t range) {
-    static const Dates allYears = makeDates(1, 9999), modern = makeDates(1970, 2100),
-                       mixed = makeDates(1, 9999, 100);
-    return range == 0 ? allYears : range == 1 ? modern : mixed;
-}
-
-// One conversion per iteration.
-
-void dateToDayNumber(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const Date& f = d.fields[i++ % columnLength];
-        benchmark::DoNotOptimize(Date(f.month, f.day, f.year).getDayNumber());
+// The years 1 to 9999 column with 1 in 100 dates, at random places, that
+// only the exact ways take: fields beyond the short way's year or day
+// bounds, or days below 1; day numbers below 1 or beyond the short way.
+Column makeExactPathColumn() {
+    Column c = makeColumn(1, 9999);
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::size_t> where(0, columnLength - 1);
+    std::uniform_int_distribution<int> kind(0, 3);
+    for (std::size_t k = 0; k < columnLength / 100; ++k) {
+        const std::size_t i = where(random);
+        Date& f = c.fields[i];
+        switch (kind(random)) {
+        case 0: f.day = -f.day; break;
+        case 1: f.day += 1 << 22; break;
+        case 2: f.year += 5000000; break;
+        default: f.year = -f.year; break;
+        }
+        c.dayNumbers[i] = i % 2 ? -c.dayNumbers[i] : c.dayNumbers[i] + 2000000000;
     }
+    return c;
 }
 
-void chronoToDays(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(chr::sys_days{d.civil[i++ % columnLength]});
-}
+enum ColumnKind { years1To9999, years1600To9999, years1970To2100, sorted1970To2100, exactPath, columnKinds };
+const char* const columnNames[columnKinds] = {"random 1-9999", "random 1600-9999", "random 1970-2100",
+                                              "sorted 1970-2100", "1% exact path"};
 
-void dateFromDayNumber(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(Date(d.dayNumbers[i++ % columnLength]));
+const Column& column(ColumnKind kind) {
+    static const Column columns[columnKinds] = {makeColumn(1, 9999), makeColumn(1600, 9999),
+                                                makeColumn(1970, 2100), makeColumn(1970, 2100, true),
+                                                makeExactPathColumn()};
+    return columns[kind];
 }
-
-void chronoFromDays(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(chr::year_month_day{d.days[i++ % columnLength]});
-}
-
-void dateRoundTrip(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const Date& f = d.fields[i++ % columnLength];
-        benchmark::DoNotOptimize(Date(Date(f.month, f.day, f.year).getDayNumber()));
-    }
-}
-
-void chronoRoundTrip(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(chr::year_month_day{chr::sys_days{d.civil[i++ % columnLength]}});
-    }
-}
-
-// A whole column per iteration, summed; the time is reported per date.
 
 std::int64_t fieldSum(const Date& date) { return std::int64_t{date.year} + date.month + date.day; }
 std::int64_t fieldSum(const chr::year_month_day& date) {
@@ -112,139 +96,144 @@ std::int64_t fieldSum(const chr::year_month_day& date) {
            static_cast<unsigned>(date.day());
 }
 
-template <typename Convert>
-void column(benchmark::State& state, Convert convert) {
-    for (auto _ : state) benchmark::DoNotOptimize(convert());
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(columnLength));
+// The conversions, each side from the column it reads.
+struct DateSide {
+    static const std::vector<Date>& fieldsOf(const Column& c) { return c.fields; }
+    static const std::vector<std::int32_t>& daysOf(const Column& c) { return c.dayNumbers; }
+    static std::int64_t forward(const Date& f) { return Date(f.month, f.day, f.year).getDayNumber(); }
+    static std::int64_t backward(std::int32_t n) { return fieldSum(Date(n)); }
+    static std::int64_t roundTrip(const Date& f) {
+        return fieldSum(Date(Date(f.month, f.day, f.year).getDayNumber()));
+    }
+};
+struct ChronoSide {
+    static const std::vector<chr::year_month_day>& fieldsOf(const Column& c) { return c.civil; }
+    static const std::vector<chr::sys_days>& daysOf(const Column& c) { return c.days; }
+    static std::int64_t forward(const chr::year_month_day& f) {
+        return chr::sys_days{f}.time_since_epoch().count();
+    }
+    static std::int64_t backward(chr::sys_days n) { return fieldSum(chr::year_month_day{n}); }
+    static std::int64_t roundTrip(const chr::year_month_day& f) {
+        return fieldSum(chr::year_month_day{chr::sys_days{f}});
+    }
+};
+
+enum Direction { forward, backward, roundTrip, directions };
+const char* const directionNames[directions] = {"forward", "backward", "round trip"};
+
+template <typename Side, Direction direction, typename Input>
+std::int64_t convert(const Input& in) {
+    if constexpr (direction == forward) return Side::forward(in);
+    if constexpr (direction == backward) return Side::backward(in);
+    if constexpr (direction == roundTrip) return Side::roundTrip(in);
 }
 
-void dateColumnToDayNumbers(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    column(state, [&] {
+template <typename Side, Direction direction>
+const auto& inputs(const Column& c) {
+    if constexpr (direction == backward) {
+        return Side::daysOf(c);
+    } else {
+        return Side::fieldsOf(c);
+    }
+}
+
+// One conversion at a time: neither side can be vectorised or hoisted.
+template <typename Side, Direction direction>
+void perCall(benchmark::State& state, ColumnKind kind) {
+    const auto& in = inputs<Side, direction>(column(kind));
+    for (auto _ : state) {
+        for (std::size_t i = 0, n = in.size(); i < n; ++i) {
+            auto value = in[i];
+            benchmark::DoNotOptimize(value);
+            std::int64_t out = convert<Side, direction>(value);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+}
+
+// A whole column, summed.
+template <typename Side, Direction direction>
+void bulk(benchmark::State& state, ColumnKind kind) {
+    const auto& in = inputs<Side, direction>(column(kind));
+    for (auto _ : state) {
         std::int64_t sum = 0;
-        for (const Date& f : d.fields) sum += Date(f.month, f.day, f.year).getDayNumber();
-        return sum;
-    });
+        for (std::size_t i = 0, n = in.size(); i < n; ++i) sum += convert<Side, direction>(in[i]);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
 }
 
-void chronoColumnToDays(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    column(state, [&] {
-        std::int64_t sum = 0;
-        for (const chr::year_month_day& f : d.civil) sum += chr::sys_days{f}.time_since_epoch().count();
-        return sum;
-    });
-}
+// name "<side>/<direction>/<view>/<column>" -> median nanoseconds per date
+std::map<std::string, double> medians;
 
-void dateColumnFromDayNumbers(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    column(state, [&] {
-        std::int64_t sum = 0;
-        for (const std::int32_t n : d.dayNumbers) sum += fieldSum(Date(n));
-        return sum;
-    });
-}
-
-void chronoColumnFromDays(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    column(state, [&] {
-        std::int64_t sum = 0;
-        for (const chr::sys_days n : d.days) sum += fieldSum(chr::year_month_day{n});
-        return sum;
-    });
-}
-
-void dateColumnRoundTrip(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    column(state, [&] {
-        std::int64_t sum = 0;
-        for (const Date& f : d.fields) sum += fieldSum(Date(Date(f.month, f.day, f.year).getDayNumber()));
-        return sum;
-    });
-}
-
-void chronoColumnRoundTrip(benchmark::State& state) {
-    const Dates& d = datesFor(state.range(0));
-    column(state, [&] {
-        std::int64_t sum = 0;
-        for (const chr::year_month_day& f : d.civil) sum += fieldSum(chr::year_month_day{chr::sys_days{f}});
-        return sum;
-    });
-}
-
-// Every run is repeated and the fastest repetition counts: on a shared
-// machine the other work only ever adds time, so the minimum is the figure
-// least disturbed by it, for both sides alike.
-void repeated(benchmark::internal::Benchmark* b) {
-    b->Repetitions(7)->DisplayAggregatesOnly(true)->ComputeStatistics(
-        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-}
-
-BENCHMARK(dateToDayNumber)->Arg(0)->Arg(1)->Apply(repeated);
-BENCHMARK(chronoToDays)->Arg(0)->Arg(1)->Apply(repeated);
-BENCHMARK(dateFromDayNumber)->Arg(0)->Arg(1)->Apply(repeated);
-BENCHMARK(chronoFromDays)->Arg(0)->Arg(1)->Apply(repeated);
-BENCHMARK(dateRoundTrip)->Arg(0)->Arg(1)->Apply(repeated);
-BENCHMARK(chronoRoundTrip)->Arg(0)->Arg(1)->Apply(repeated);
-BENCHMARK(dateColumnToDayNumbers)->Arg(0)->Arg(1)->Arg(2)->Apply(repeated);
-BENCHMARK(chronoColumnToDays)->Arg(0)->Arg(1)->Apply(repeated);
-BENCHMARK(dateColumnFromDayNumbers)->Arg(0)->Arg(1)->Apply(repeated);
-BENCHMARK(chronoColumnFromDays)->Arg(0)->Arg(1)->Apply(repeated);
-BENCHMARK(dateColumnRoundTrip)->Arg(0)->Arg(1)->Arg(2)->Apply(repeated);
-BENCHMARK(chronoColumnRoundTrip)->Arg(0)->Arg(1)->Apply(repeated);
-
-// Keeps the fastest time per date of every benchmark and argument for the
-// ratios, from the repetitions or from their "min".
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-            if (!fastest && run.run_type != Run::RT_Iteration) continue;
-            const std::string& name = run.run_name.function_name;
-            const double perDate = run.GetAdjustedRealTime() /
-                                   (name.find("Column") != std::string::npos ? double{columnLength} : 1.0);
-            const auto [at, added] = nanoseconds_.try_emplace(name + '/' + run.run_name.args, perDate);
-            if (!added) at->second = std::min(at->second, perDate);
-        }
-    }
-    void printRatios() const {
-        std::printf("\nDate / <chrono>, time per date (%s):\n", KRONVAR_BENCHMARK_BUILD);
-        const char* ranges[] = {"years 1 to 9999", "years 1970 to 2100"};
-        const char* pairs[][3] = {
-            {"per call", "dateToDayNumber", "chronoToDays"},
-            {"per call", "dateFromDayNumber", "chronoFromDays"},
-            {"per call", "dateRoundTrip", "chronoRoundTrip"},
-            {"in bulk", "dateColumnToDayNumbers", "chronoColumnToDays"},
-            {"in bulk", "dateColumnFromDayNumbers", "chronoColumnFromDays"},
-            {"in bulk", "dateColumnRoundTrip", "chronoColumnRoundTrip"},
-        };
-        for (const auto& [view, ours, theirs] : pairs) {
-            for (int range = 0; range < 2; ++range) {
-                const double a = at(ours, range), b = at(theirs, range);
-                if (a > 0 && b > 0) {
-                    std::printf("  %-8s  %-18s  %-24s %6.2f ns / %6.2f ns = %.2fx\n", view, ranges[range],
-                                ours, a, b, a / b);
-                }
-            }
-        }
-        for (const char* ours : {"dateColumnToDayNumbers", "dateColumnRoundTrip"}) {
-            const double mixed = at(ours, 2), valid = at(ours, 0);
-            if (mixed > 0 && valid > 0) {
-                std::printf("  1 in 100 impossible  %-24s %6.2f ns, %.2fx the valid column\n", ours, mixed,
-                            mixed / valid);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime() / double{columnLength};
             }
         }
     }
-
-private:
-    double at(const std::string& name, int range) const {
-        const auto found = nanoseconds_.find(name + '/' + std::to_string(range));
-        return found == nanoseconds_.end() ? 0 : found->second;
-    }
-    std::map<std::string, double> nanoseconds_;
 };
+
+double at(const std::string& side, int direction, const char* view, int kind) {
+    const auto found =
+        medians.find(side + '/' + directionNames[direction] + '/' + view + '/' + columnNames[kind]);
+    return found == medians.end() ? 0 : found->second;
+}
+
+void printRatios() {
+    std::printf("\nDate / <chrono>, median time per date of 5 repetitions, columns of %zu dates (%s):\n",
+                columnLength, KRONVAR_BENCHMARK_BUILD);
+    std::printf("  %-22s", "");
+    for (int kind = 0; kind < exactPath; ++kind) std::printf(" %17s", columnNames[kind]);
+    std::printf("\n");
+    for (const char* view : {"per call", "bulk"}) {
+        for (int direction = 0; direction < directions; ++direction) {
+            if (at("Date", direction, view, 0) == 0) continue;  // filtered out
+            std::printf("  %-8s %-13s", view, directionNames[direction]);
+            for (int kind = 0; kind < exactPath; ++kind) {
+                const double a = at("Date", direction, view, kind), b = at("chrono", direction, view, kind);
+                if (a > 0 && b > 0) std::printf("   %5.2f/%5.2f=%4.2fx", a, b, a / b);
+            }
+            std::printf("\n");
+        }
+    }
+    std::printf("Date alone: 1 in 100 dates only the exact ways take, against the random 1-9999 column:\n");
+    for (const char* view : {"per call", "bulk"}) {
+        for (int direction = 0; direction < directions; ++direction) {
+            const double a = at("Date", direction, view, exactPath),
+                         b = at("Date", direction, view, years1To9999);
+            if (a > 0 && b > 0)
+                std::printf("  %-8s %-13s %5.2f ns / %5.2f ns = %.2fx\n", view, directionNames[direction], a,
+                            b, a / b);
+        }
+    }
+}
+
+template <typename Side>
+void registerSide(const char* side) {
+    const auto add = [&](int direction, const char* view, int kind, auto function) {
+        const std::string name =
+            std::string(side) + '/' + directionNames[direction] + '/' + view + '/' + columnNames[kind];
+        benchmark::RegisterBenchmark(name.c_str(), function, static_cast<ColumnKind>(kind))
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+    };
+    const bool exact = std::string(side) == "Date";
+    for (int kind = 0; kind < columnKinds; ++kind) {
+        if (kind == exactPath && !exact) continue;
+        add(forward, "per call", kind, perCall<Side, forward>);
+        add(backward, "per call", kind, perCall<Side, backward>);
+        add(roundTrip, "per call", kind, perCall<Side, roundTrip>);
+        add(forward, "bulk", kind, bulk<Side, forward>);
+        add(backward, "bulk", kind, bulk<Side, backward>);
+        add(roundTrip, "bulk", kind, bulk<Side, roundTrip>);
+    }
+}
 
 }  // namespace
 
@@ -258,9 +247,11 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    registerSide<DateSide>("Date");
+    registerSide<ChronoSide>("chrono");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    printRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -112,9 +112,8 @@ Date Date::dstEnd(std::int32_t y) noexcept {
     return d;
 }
 
-// Day numbers below 1 have no calendar date; they get the results of the
-// year-estimating conversion that the day numbers from 1 up agree with,
-// which for them needs at most two corrections of the year.
+// The year-estimating conversion, which for day numbers below 1 needs at
+// most two corrections of the year.
 void Date::setFieldsBelowDayOne(std::int32_t n) noexcept {
     std::int32_t y = n / 365;          // [-5883516:0]
     std::int32_t r = n % 365 - y / 4;  // [-364:1470879]

@@ -375,43 +375,6 @@ public:
     }
 
 private:
-    // Days before the 1st of month m in a common year, by m - 1; month 13
-    // is the January after.
-    static constexpr std::array<std::int32_t, 13> daysBeforeMonth{0,   31,  59,  90,  120, 151, 181,
-                                                                  212, 243, 273, 304, 334, 365};
-
-    // For month m [3:14] of a year from 1 March (13 and 14 are January and
-    // February), the day of that year before its 1st: -1 for March, 336 for
-    // February. 979/32 ~ 30.6 days a month.
-    static constexpr std::array<std::int32_t, 15> dayBeforeMarchMonth = [] {
-        std::array<std::int32_t, 15> before{};
-        for (int m = 3; m < 15; ++m) before[static_cast<std::size_t>(m)] = (979 * m - 2919) / 32 - 1;
-        return before;
-    }();
-
-    // Where each value of the month field (read as 0 to 255, so -1 is 255)
-    // starts, for the short way of computeDayNumber, which counts years from
-    // 1 March so that the leap day ends the year: whether it lies in the
-    // year before from 1 March (January and February do), and the days from
-    // 1 March to its 1st, less the 306 from 1 March to 1 January, and with
-    // the 12 Gregorian century days of 1582 added back. Months below 1 are
-    // January and above 13 the January after, as daysBeforeMonth reads them.
-    struct MonthStart {
-        std::int16_t days;    // [-294:43]
-        std::uint16_t early;  // 1 for January and February
-    };
-    static constexpr std::array<MonthStart, 256> monthStarts = [] {
-        std::array<MonthStart, 256> starts{};
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            const int field = static_cast<Month>(i);  // as stored: 255 is -1
-            const int m = field < 1 ? 1 : (field > 13 ? 13 : field);
-            const int early = m <= 2 ? 1 : 0;
-            const int fromMarch = dayBeforeMarchMonth[static_cast<std::size_t>(m + 12 * early)] + 1;
-            starts[i] = {static_cast<std::int16_t>(fromMarch - 306 + 12), static_cast<std::uint16_t>(early)};
-        }
-        return starts;
-    }();
-
     // Floored division and remainder by a positive `d`, for negative day numbers.
     static constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t d) noexcept {
         return a / d - (a % d < 0 ? 1 : 0);
@@ -460,105 +423,135 @@ private:
         return shiftPastReform(daysBeforeYear(y) + 1);
     }
 
-    // The day number of the fields; October 1582 counts all 31 of its days
-    // here, and the shift takes out the ten that were dropped. Years 1 to
-    // 2^21 with a day from 0 below 2^21, and any month, take the short way,
-    // in 32 bits with no branch between the calendars; every other value
-    // takes the steps of daysBeforeYear in 64 bits. Both give the same
-    // count.
+    // The conversions count years from 1 March, so that the leap day ends
+    // the year, and months of 30.6 days from March (3) to February (14), as
+    // in Neri and Schneider, "Euclidean affine functions and their
+    // application to calendar algorithms" (2022). Both calendars go through
+    // the Julian rule's count of days from 1 March of year 0, less the
+    // century days the Gregorian rule leaves out; the reform's ten days
+    // come out of every count past 4 October 1582. Each way has a short path
+    // in 32 bits without a branch between the calendars or the months, and
+    // an exact path for every other value, out of line.
+
+    // Days from 1 March to the 1st of month M [3:14] of the same year from 1 March.
+    static constexpr std::uint32_t daysBeforeMarchMonth(std::uint32_t M) noexcept {
+        return (979 * M - 2919) / 32;  // [0:337]
+    }
+    // Whether the fields take the short path: year 1 to 2^21, day 0 to 2^21 - 1.
+    static constexpr std::uint32_t fieldBound = 1u << 21;
+    // The greater of a and b, by a conditional move where the compiler can
+    // be told that no predictor learns the choice: it is the calendar's.
+    static constexpr std::uint32_t greater(std::uint32_t a, std::uint32_t b) noexcept {
+#ifdef __has_builtin
+#if __has_builtin(__builtin_unpredictable)
+        if (!std::is_constant_evaluated()) return __builtin_unpredictable(a < b) ? b : a;
+#endif
+#endif
+        return a < b ? b : a;
+    }
+
+    // Where each value of the month field starts (read as 0 to 255, so -1
+    // is 255; below 1 is January, above 13 the January after): whether it
+    // lies in the year from 1 March before (January and February do), and
+    // the days from 1 March to its 1st, less the 306 to 1 January, with the
+    // 12 century days the Gregorian rule had left out by 1500 added back. A
+    // table read is quicker than working it out (2.2 ns a conversion against
+    // 3.1 in the benchmark).
+    struct MonthStart {
+        std::int16_t days;    // [-294:43]
+        std::uint16_t early;  // [0:1]
+    };
+    static constexpr std::array<MonthStart, 256> monthStarts = [] {
+        std::array<MonthStart, 256> starts{};
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const std::int32_t m = std::clamp<std::int32_t>(static_cast<Month>(i), 1, 13);
+            const std::uint32_t early = m <= 2;
+            const auto fromMarch =
+                (979 * (m + 12 * static_cast<std::int32_t>(early)) - 2919) / 32;  // daysBeforeMarchMonth
+            starts[i] = {static_cast<std::int16_t>(fromMarch - 306 + 12), static_cast<std::uint16_t>(early)};
+        }
+        return starts;
+    }();
+
+    // The day number of the fields; October 1582 counts all 31 of its days,
+    // and the ten it dropped then come out.
     constexpr std::int32_t computeDayNumber() const noexcept {
-        // Each term is below 2^21 exactly when its field is in range. Every
-        // month has its row in monthStarts, so the row is read before the
-        // check, which spares the compiler a second widening of the month.
+        // Preconditions of the short path: 1 <= year <= 2^21, 0 <= day < 2^21,
+        // where 1461 * Y fits 32 bits.
         const std::uint32_t outside =
             (static_cast<std::uint32_t>(year) - 1) | static_cast<std::uint32_t>(day);
         const MonthStart start = monthStarts[static_cast<std::uint8_t>(month)];
-        if (outside >= (1u << 21)) [[unlikely]]
-            return computeDayNumberWide(month, day, year);
-        const std::uint32_t marchYear = static_cast<std::uint32_t>(year) - start.early;  // [0:2^21]
-        const std::uint32_t centuries = marchYear / 100;                                 // [0:20971]
-        const auto years = static_cast<std::int32_t>(1461 * marchYear / 4);              // 365.25 days a year
-        // The century days the Gregorian rule leaves out: the 12 it had left
-        // out by 1582 are part of start.days. At least 12 from 1500 on and
-        // exactly 12 up to 1699, so the greater of it and 12 is the Julian
-        // rule up to 1499 and the Gregorian one from 1700, with no switch to
-        // make in between.
-        const auto leftOut = static_cast<std::int32_t>(centuries - centuries / 4);  // [0:15729]
+        if (outside >= fieldBound) [[unlikely]]
+            return dayNumberExact(month, day, year);
+        const std::uint32_t Y = static_cast<std::uint32_t>(year) - start.early;  // [0:2^21]
+        const std::uint32_t centuries = Y / 100;                                 // [0:20971]
+        // The Gregorian rule had left out 12 century days by 1500 and no more
+        // by 1699, so the greater of 12 and its count is the Julian rule
+        // before 1500 and the Gregorian one from 1700 on.
+        const std::uint32_t leftOut = greater(12u, centuries - centuries / 4);  // [12:15729]
         const std::int32_t count =
-            years + start.days + day - std::max(12, leftOut);  // from 1 January of year 1
-        return count > lastJulianDay ? count - droppedDays : count;
+            static_cast<std::int32_t>(1461 * Y / 4 + static_cast<std::uint32_t>(day) - leftOut) +
+            start.days;                                                   // [0:768066233]
+        return count + (((lastJulianDay - count) >> 31) & -droppedDays);  // >> 31: all bits past the reform
     }
-    // computeDayNumber for any fields; kept out of the short way's code.
-    [[gnu::noinline, gnu::cold]] static constexpr std::int32_t computeDayNumberWide(Month fieldMonth,
-                                                                                    std::int32_t d,
-                                                                                    std::int32_t y) noexcept {
-        const std::int32_t m = std::max(1, std::min(13, static_cast<std::int32_t>(fieldMonth)));  // [1:13]
-        const std::int32_t leapDay = static_cast<int>(m > 2) & static_cast<int>(isLeapYear(y));
-        const std::int64_t count =
-            daysBeforeYear(y) + daysBeforeMonth[static_cast<std::size_t>(m - 1)] + leapDay + d;
-        return narrow(shiftPastReform(count));
+    // computeDayNumber for any fields, in 64 bits: the years before `y` as
+    // the rule of their time counts them, the months before `m`, and `d`.
+    [[gnu::noinline, gnu::cold]] static constexpr std::int32_t dayNumberExact(Month month, std::int32_t d,
+                                                                              std::int32_t y) noexcept {
+        const std::int64_t m = std::clamp<std::int64_t>(month, 1, 13);  // [1:13]
+        const std::int64_t early = m <= 2;
+        const std::int64_t beforeMonth = daysBeforeMarchMonth(static_cast<std::uint32_t>(m + 12 * early)) +
+                                         59 - 365 * early + (m > 2 && isLeapYear(y));  // [0:366]
+        return narrow(shiftPastReform(daysBeforeYear(y) + beforeMonth + d));
     }
 
-    // Both calendars go through one count of days from 1 March of year 0,
-    // the Julian rule's, whose years begin on 1 March so that the leap day
-    // ends them. Counted in quarter days (4·count + 3), its mean year of
-    // 365.25 days gives whole years and a remainder without a loop, as in
-    // Neri and Schneider, "Euclidean affine functions and their application
-    // to calendar algorithms" (2022).
-
-    // The Julian rule's count for the month, day and year of day number n
-    // >= 1 in its own calendar: n + 305 up to 4 October 1582; after it the
-    // Gregorian count n + 303 and one day more for every century year that
-    // has had no leap day under the Gregorian rule (all but every fourth),
-    // so that the Julian arithmetic gives the Gregorian fields. The
-    // centuries are whole Gregorian ones from 1 March of year 0.
-    template <typename Unsigned>
-    static constexpr Unsigned julianCount(Unsigned n) noexcept {
-        const Unsigned centuries = (4 * (n + 303) + 3) / 146097;
-        return n > lastJulianDay ? n + 303 + centuries - centuries / 4 : n + 305;
-    }
-    // The fields of a Julian count, through its quarter days (1461 are four
-    // years); the count's year is below 2^32 in either width.
-    template <typename Unsigned>
-    constexpr void setFromJulianCount(Unsigned count) noexcept {
-        const Unsigned z = 4 * count + 3;
-        setFromMarchYear(static_cast<std::uint32_t>(z / 1461), static_cast<std::uint32_t>(z % 1461 / 4));
-    }
-    // Day numbers 1 to 2^30 - 22352 (22 January 2939745) take the short way:
-    // the last whose quarter days fit 32 bits.
+    // Day numbers 1 to 2^30 - 22352 (22 January 2939745) take the short
+    // path: the last whose quarter days fit 32 bits.
     static constexpr std::uint32_t shortWayDays = (1u << 30) - 22352;
 
     // Stores `n` and derives the fields from it.
     constexpr void setFromDayNumber(std::int32_t n) noexcept {
         dayNumber = n;
+        // Preconditions of the short path: 1 <= n <= shortWayDays.
         if (static_cast<std::uint32_t>(n) - 1 >= shortWayDays) [[unlikely]] {
-            setFieldsOutsideShortWay(n);
+            setFromDayNumberExact(n);
             return;
         }
-        setFromJulianCount(julianCount(static_cast<std::uint32_t>(n)));
+        const auto u = static_cast<std::uint32_t>(n);
+        const std::uint32_t gregorian =
+            static_cast<std::uint32_t>(lastJulianDay - n) >> 31;  // from 15 October 1582
+        const std::uint32_t centuries = (4 * u + 1215) / 146097;  // [0:29389] from 1 March of year 0
+        // The Julian rule's count, from 1 March of year 0, for the fields of
+        // n in its own calendar: the Gregorian one's centuries that had no
+        // leap day are counted back in.
+        const std::uint32_t count = u + 305 + gregorian * (centuries - centuries / 4 - 2);  // [306:2^30 - 1]
+        const std::uint32_t quarterDays = 4 * count + 3;
+        setFromMarchYear(static_cast<std::int32_t>(quarterDays / 1461), quarterDays % 1461 / 4);
     }
-    // Day numbers below 1, and above the short way's.
-    [[gnu::noinline, gnu::cold]] constexpr void setFieldsOutsideShortWay(std::int32_t n) noexcept {
+    // setFromDayNumber for every other n: above the short path the same
+    // steps in 64 bits.
+    [[gnu::noinline, gnu::cold]] constexpr void setFromDayNumberExact(std::int32_t n) noexcept {
         if (n < 1) {
             setFieldsBelowDayOne(n);
-        } else {
-            setFromJulianCount(julianCount(std::uint64_t{static_cast<std::uint32_t>(n)}));
+            return;
         }
+        const std::int64_t centuries = (4 * (std::int64_t{n} + 303) + 3) / 146097;
+        const std::int64_t count = n > lastJulianDay ? n + 303 + centuries - centuries / 4 : n + 305;
+        const std::int64_t quarterDays = 4 * count + 3;
+        setFromMarchYear(narrow(quarterDays / 1461), static_cast<std::uint32_t>(quarterDays % 1461 / 4));
     }
-
-    // Month and day of day `r` [0:365] of a year that begins on 1 March, and
-    // the year, which goes up by one for January and February. The day is
-    // read off a table of month starts rather than divided out: one
-    // multiplication fewer.
-    constexpr void setFromMarchYear(std::uint32_t marchYear, std::uint32_t r) noexcept {
-        // 2141 / 65536 ~ 5 / 153: months of 30.6 days.
-        const std::uint32_t m = (2141 * r + 197913) >> 16;            // [3:14]
-        const bool early = r >= 306;                                  // January or February
-        day = static_cast<std::int32_t>(r) - dayBeforeMarchMonth[m];  // [1:31]
-        month = static_cast<Month>(early ? m - 12 : m);
-        year = static_cast<std::int32_t>(marchYear + (early ? 1 : 0));
-    }
+    // Day numbers below 1 have no calendar date; they get the fields of an
+    // older conversion that the day numbers from 1 up agree with.
     void setFieldsBelowDayOne(std::int32_t n) noexcept;
+    // The fields of day `r` [0:365] of the year from 1 March of `marchYear`.
+    constexpr void setFromMarchYear(std::int32_t marchYear, std::uint32_t r) noexcept {
+        const std::uint32_t N = 2141 * r + 197913;                 // 2141/65536 ~ 5/153: months of 30.6 days
+        const std::uint32_t M = N >> 16;                           // [3:14]
+        const std::uint32_t early = (M + 3) >> 4;                  // 1 for January and February
+        day = static_cast<std::int32_t>((N & 0xFFFF) / 2141 + 1);  // [1:31]
+        month = static_cast<Month>(M - 12 * early);                // [1:12]
+        year = narrow(std::int64_t{marchYear} + early);
+    }
 };
 
 // Text and streams; `>>` skips blanks, reads one word, and on a word that

@@ -86,7 +86,7 @@ TEST(DateModel, BothSidesOfEveryBoundGiveTheModelsResults) {
     Mismatches mismatches;
     std::vector<std::int32_t> years{1, 2, 1499, 1500, 1582, 1583, 1584, 1600, 1699, 1700, 1701};
     std::vector<std::int32_t> days{-1000000, -366, -89, -88, -87, -1, 0, 1, 28, 29, 31, 32, 400, 1000000};
-    for (const int power : {20, 21, 22, 23}) {
+    for (const int power : {14, 15, 20, 21, 22, 23}) {
         for (std::int32_t delta = -2; delta <= 2; ++delta) {
             years.push_back((1 << power) + delta);
             days.push_back((1 << power) + delta);

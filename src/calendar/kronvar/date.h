@@ -433,42 +433,47 @@ private:
     // in 32 bits without a branch between the calendars or the months, and
     // an exact path for every other value, out of line.
 
+    // The century days the Gregorian rule has left out beyond the Julian
+    // one's, less the ten the reform dropped, for a count past 4 October
+    // 1582 in the `centuries` from 1 March of year 0; 0 before it. Which
+    // calendar a date is in is a choice no branch predictor learns: a
+    // multiplication, and for clang, which would make it a branch, a select
+    // it is told is unpredictable.
+    static constexpr std::uint32_t gregorianDays(std::int32_t count, std::uint32_t centuries) noexcept {
+        const std::uint32_t days = centuries - centuries / 4 - 2;
+#ifdef __has_builtin
+#if __has_builtin(__builtin_unpredictable)
+        if (!std::is_constant_evaluated()) return __builtin_unpredictable(count > lastJulianDay) ? days : 0;
+#endif
+#endif
+        return (static_cast<std::uint32_t>(lastJulianDay - count) >> 31) * days;
+    }
     // Days from 1 March to the 1st of month M [3:14] of the same year from 1 March.
     static constexpr std::uint32_t daysBeforeMarchMonth(std::uint32_t M) noexcept {
         return (979 * M - 2919) / 32;  // [0:337]
     }
-    // Whether the fields take the short path: year 1 to 2^21, day 0 to 2^21 - 1.
-    static constexpr std::uint32_t fieldBound = 1u << 21;
-    // The greater of a and b, by a conditional move where the compiler can
-    // be told that no predictor learns the choice: it is the calendar's.
-    static constexpr std::uint32_t greater(std::uint32_t a, std::uint32_t b) noexcept {
-#ifdef __has_builtin
-#if __has_builtin(__builtin_unpredictable)
-        if (!std::is_constant_evaluated()) return __builtin_unpredictable(a < b) ? b : a;
-#endif
-#endif
-        return a < b ? b : a;
-    }
+    // The short path from the fields takes years 1 to 2^14 and days 0 to
+    // 2^14 - 1. Their count passes the reform only in the years 1582 and
+    // 1583, whose Gregorian count is the Julian one less the ten dropped
+    // days, so the calendar can be chosen by the count, as from a day number.
+    static constexpr std::uint32_t fieldBound = 1u << 14;
 
     // Where each value of the month field starts (read as 0 to 255, so -1
     // is 255; below 1 is January, above 13 the January after): whether it
     // lies in the year from 1 March before (January and February do), and
-    // the days from 1 March to its 1st, less the 306 to 1 January, with the
-    // 12 century days the Gregorian rule had left out by 1500 added back. A
-    // table read is quicker than working it out (2.2 ns a conversion against
-    // 3.1 in the benchmark).
+    // the days from 1 March to its 1st less the 306 to 1 January. A table
+    // read is quicker than working it out (by 30% in the benchmark).
     struct MonthStart {
-        std::int16_t days;    // [-294:43]
+        std::int16_t days;    // [-306:31]
         std::uint16_t early;  // [0:1]
     };
     static constexpr std::array<MonthStart, 256> monthStarts = [] {
         std::array<MonthStart, 256> starts{};
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const std::int32_t m = std::clamp<std::int32_t>(static_cast<Month>(i), 1, 13);
-            const std::uint32_t early = m <= 2;
-            const auto fromMarch =
-                (979 * (m + 12 * static_cast<std::int32_t>(early)) - 2919) / 32;  // daysBeforeMarchMonth
-            starts[i] = {static_cast<std::int16_t>(fromMarch - 306 + 12), static_cast<std::uint16_t>(early)};
+            const std::int32_t early = m <= 2;
+            const std::int32_t fromMarch = (979 * (m + 12 * early) - 2919) / 32;  // daysBeforeMarchMonth
+            starts[i] = {static_cast<std::int16_t>(fromMarch - 306), static_cast<std::uint16_t>(early)};
         }
         return starts;
     }();
@@ -476,23 +481,20 @@ private:
     // The day number of the fields; October 1582 counts all 31 of its days,
     // and the ten it dropped then come out.
     constexpr std::int32_t computeDayNumber() const noexcept {
-        // Preconditions of the short path: 1 <= year <= 2^21, 0 <= day < 2^21,
-        // where 1461 * Y fits 32 bits.
+        // Preconditions of the short path: 1 <= year <= 2^14, 0 <= day < 2^14.
         const std::uint32_t outside =
             (static_cast<std::uint32_t>(year) - 1) | static_cast<std::uint32_t>(day);
         const MonthStart start = monthStarts[static_cast<std::uint8_t>(month)];
         if (outside >= fieldBound) [[unlikely]]
             return dayNumberExact(month, day, year);
-        const std::uint32_t Y = static_cast<std::uint32_t>(year) - start.early;  // [0:2^21]
-        const std::uint32_t centuries = Y / 100;                                 // [0:20971]
-        // The Gregorian rule had left out 12 century days by 1500 and no more
-        // by 1699, so the greater of 12 and its count is the Julian rule
-        // before 1500 and the Gregorian one from 1700 on.
-        const std::uint32_t leftOut = greater(12u, centuries - centuries / 4);  // [12:15729]
-        const std::int32_t count =
-            static_cast<std::int32_t>(1461 * Y / 4 + static_cast<std::uint32_t>(day) - leftOut) +
-            start.days;                                                   // [0:768066233]
-        return count + (((lastJulianDay - count) >> 31) & -droppedDays);  // >> 31: all bits past the reform
+        const std::uint32_t Y = static_cast<std::uint32_t>(year) - start.early;  // [0:2^14]
+        const std::uint32_t centuries = Y / 100;                                 // [0:163]
+        // The Julian rule's count, the day number of a Julian date; past the
+        // reform the century days the Gregorian rule left out come off it.
+        const std::int32_t julian =
+            static_cast<std::int32_t>(1461 * Y / 4 + static_cast<std::uint32_t>(day)) +
+            start.days;  // [0:6000670]
+        return julian - static_cast<std::int32_t>(gregorianDays(julian, centuries));
     }
     // computeDayNumber for any fields, in 64 bits: the years before `y` as
     // the rule of their time counts them, the months before `m`, and `d`.
@@ -518,13 +520,11 @@ private:
             return;
         }
         const auto u = static_cast<std::uint32_t>(n);
-        const std::uint32_t gregorian =
-            static_cast<std::uint32_t>(lastJulianDay - n) >> 31;  // from 15 October 1582
         const std::uint32_t centuries = (4 * u + 1215) / 146097;  // [0:29389] from 1 March of year 0
         // The Julian rule's count, from 1 March of year 0, for the fields of
-        // n in its own calendar: the Gregorian one's centuries that had no
-        // leap day are counted back in.
-        const std::uint32_t count = u + 305 + gregorian * (centuries - centuries / 4 - 2);  // [306:2^30 - 1]
+        // n in its own calendar: past the reform the century days the
+        // Gregorian rule left out are counted back in.
+        const std::uint32_t count = u + 305 + gregorianDays(n, centuries);  // [306:2^30 - 1]
         const std::uint32_t quarterDays = 4 * count + 3;
         setFromMarchYear(static_cast<std::int32_t>(quarterDays / 1461), quarterDays % 1461 / 4);
     }

@@ -535,8 +535,9 @@ private:
             setFieldsBelowDayOne(n);
             return;
         }
-        const std::int64_t centuries = (4 * (std::int64_t{n} + 303) + 3) / 146097;
-        const std::int64_t count = n > lastJulianDay ? n + 303 + centuries - centuries / 4 : n + 305;
+        const std::int64_t w = n;
+        const std::int64_t centuries = (4 * (w + 303) + 3) / 146097;
+        const std::int64_t count = w > lastJulianDay ? w + 303 + centuries - centuries / 4 : w + 305;
         const std::int64_t quarterDays = 4 * count + 3;
         setFromMarchYear(narrow(quarterDays / 1461), static_cast<std::uint32_t>(quarterDays % 1461 / 4));
     }

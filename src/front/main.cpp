@@ -95,8 +95,10 @@ int wmain(int argc, wchar_t** wargv) {
 #else
 int main(int argc, char** argv) {
     // A console that has gone away (a closed pipe) must not end the run
-    // before the script is written: its writes fail and are let go.
+    // before the script is written: its writes fail and are let go. A
+    // write past the file-size limit fails too, instead of ending the run.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     return kronvar::run(argc, argv, std::cout, readLocalClock);
 }
 #endif

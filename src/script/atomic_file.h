@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Replaces a file in one step: the new bytes go to a new file beside the
-// target, which is renamed over the target only once it is whole. Every
-// reader, and every number of writers at once, finds at the path either the
-// whole previous file or the whole new one. Knows nothing of what the bytes
-// mean.
+// target, which carries everything the old file had and is renamed over
+// the target only once it is whole. Every reader, and every number of
+// writers at once, finds at the path either the whole previous file or the
+// whole new one. Where that cannot be done, the file is written in place,
+// writers taking turns. Knows nothing of what the bytes mean.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "script/file_primitives.h"
 
 namespace kronvar {
 
@@ -19,37 +22,38 @@ public:
     // A file left uncommitted is removed; the target stays as it was.
     ~AtomicFile();
 
-    // Prepares to replace `path` (UTF-8 on every platform): creates a new
-    // file in the target's directory under a unique name. A symbolic link
-    // is followed, so the file it points to is replaced and the link stays;
-    // the permission bits of an existing file are kept. Devices and pipes
-    // (anything but a regular file) are opened and written directly, and so
-    // is an existing writable file in a directory where no file can be
-    // created. False, with nothing changed, when none of this can be done:
-    // the directory is missing, the path names a directory, or the existing
-    // file is read-only.
+    // Prepares to replace `path`: creates a new file beside the target. A
+    // symbolic link is followed, so the file it points to is replaced and
+    // the link stays. The new file gets the old one's owner, group,
+    // permission bits, extended attributes and access control list; where
+    // it cannot, or no file may be created in the directory, the existing
+    // file is written in place. Devices and pipes (anything but a regular
+    // file) are written directly. False, with nothing changed, when none of
+    // this can be done: the directory is missing, the path names a
+    // directory or a loop of links, or the user may not write the file.
     bool open(const std::string& path);
 
     // Writes all of `bytes` and puts the file in place of the target. False
     // when any step fails; the target is then as it was before `open`
-    // (unless it is written directly) and no new file is left behind.
+    // (but for a failure part way through a write in place) and no new
+    // file is left behind.
     bool commit(std::string_view bytes);
 
-private:
-    void discard() noexcept;
-    // Opens the existing target to be written where it is, when it cannot
-    // be replaced: false when that fails too.
-    bool openInPlace();
+    // How long a writer waits for another to let go of the file before it
+    // gives up.
+    static constexpr unsigned waitMilliseconds = 5000;
 
-#ifdef _WIN32
-    void* handle_ = nullptr;  // HANDLE; null when nothing is open
-    std::wstring target_;     // the path to replace
-    std::wstring temporary_;  // the new file beside it; empty when written directly
-#else
-    int fd_ = -1;
-    std::string target_;
-    std::string temporary_;
-#endif
+private:
+    enum class Mode { closed, replace, inPlace, device };
+
+    void discard() noexcept;
+    bool openInPlace(Mode mode);
+    bool writeInPlace(std::string_view bytes);
+
+    Mode mode_ = Mode::closed;
+    files::Handle file_;
+    std::string target_;     // the path to replace, links followed
+    std::string temporary_;  // the new file beside it, while it exists
 };
 
 }  // namespace kronvar

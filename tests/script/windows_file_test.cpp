@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// Replacing a file on Windows (run under Wine): the rename chosen, paths
+// past the classic length, attributes kept, devices and read-only files,
+// and a target another process holds open.
+#include <gtest/gtest.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "script/atomic_file.h"
+#include "script/wide_path.h"
+#include "script/windows_rename.h"
+#include "support/test_support.h"
+
+namespace kronvar {
+namespace {
+
+using kronvar::testing::readFile;
+using kronvar::testing::TempDir;
+using kronvar::testing::writeFile;
+
+std::vector<int> classesTried;
+DWORD answerToRenameEx = ERROR_INVALID_PARAMETER;
+
+BOOL WINAPI fakeSetInformation(HANDLE, FILE_INFO_BY_HANDLE_CLASS which, LPVOID, DWORD) {
+    classesTried.push_back(static_cast<int>(which));
+    if (which == 22 && answerToRenameEx != ERROR_SUCCESS) {
+        SetLastError(answerToRenameEx);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TEST(WindowsFile, ThePosixRenameIsTriedFirstAndTheClassicOneWhereItIsUnknown) {
+    struct Row {
+        DWORD answer;
+        std::vector<int> tried;
+        files::Outcome outcome;
+    };
+    const Row rows[] = {
+        {ERROR_SUCCESS, {22}, files::Outcome::done},
+        {ERROR_INVALID_PARAMETER, {22, FileRenameInfo}, files::Outcome::done},
+        {ERROR_NOT_SUPPORTED, {22, FileRenameInfo}, files::Outcome::done},
+        {ERROR_SHARING_VIOLATION, {22}, files::Outcome::refused},
+        {ERROR_ACCESS_DENIED, {22}, files::Outcome::refused},
+        {ERROR_DISK_FULL, {22}, files::Outcome::failed},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.answer);
+        classesTried.clear();
+        answerToRenameEx = r.answer;
+        EXPECT_EQ(files::windows::renameOpenFile(nullptr, L"\\\\?\\C:\\x.cmd", fakeSetInformation),
+                  r.outcome);
+        EXPECT_EQ(classesTried, r.tried);
+    }
+}
+
+TEST(WindowsFile, LongPathsTakeTheExtendedForm) {
+    const std::wstring folder(290, L'd');
+    EXPECT_EQ(extendedLength(L"C:\\" + folder + L"\\k.cmd"), L"\\\\?\\C:\\" + folder + L"\\k.cmd");
+    EXPECT_EQ(extendedLength(L"\\\\server\\share\\" + folder + L"\\k.cmd"),
+              L"\\\\?\\UNC\\server\\share\\" + folder + L"\\k.cmd");
+    EXPECT_EQ(extendedLength(L"C:\\short\\k.cmd"), L"C:\\short\\k.cmd");
+}
+
+TEST(WindowsFile, HiddenAndSystemAttributesAreKept) {
+    const TempDir dir;
+    const std::string path = dir.file("S.CMD");
+    writeFile(path, "old");
+    const std::wstring wide = widen(path);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    AtomicFile file;
+    ASSERT_TRUE(file.open(path));
+    ASSERT_TRUE(file.commit("new"));
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(GetFileAttributesW(wide.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    AtomicFile fresh;  // a new script is not hidden
+    ASSERT_TRUE(fresh.open(dir.file("NEW.CMD")));
+    ASSERT_TRUE(fresh.commit("new"));
+    EXPECT_EQ(GetFileAttributesW(widen(dir.file("NEW.CMD")).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(dir.listing(), "NEW.CMD\nS.CMD\n");
+}
+
+TEST(WindowsFile, AReadOnlyFileIsRefusedAndNulIsWrittenDirectly) {
+    const TempDir dir;
+    const std::string path = dir.file("R.CMD");
+    writeFile(path, "old");
+    ASSERT_TRUE(SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_READONLY));
+    AtomicFile readOnly;
+    EXPECT_FALSE(readOnly.open(path));
+    EXPECT_EQ(readFile(path), "old");
+    SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    AtomicFile nul;
+    ASSERT_TRUE(nul.open("NUL"));
+    EXPECT_TRUE(nul.commit("nothing"));
+    EXPECT_EQ(dir.listing(), "R.CMD\n");
+}
+
+// Another process holding the target open, with or without delete sharing,
+// for a moment or for seconds: the replacement waits for it, and never
+// writes the file in place.
+TEST(WindowsFile, AnOpenHandleOnTheTargetIsWaitedFor) {
+    for (const bool deleteSharing : {false, true}) {
+        for (const int holdMilliseconds : {300, 4000}) {
+            SCOPED_TRACE(std::to_string(holdMilliseconds) + (deleteSharing ? " ms, delete sharing" : " ms"));
+            const TempDir dir;
+            const std::string path = dir.file("H.CMD");
+            writeFile(path, "old");
+            const DWORD sharing =
+                FILE_SHARE_READ | FILE_SHARE_WRITE | (deleteSharing ? FILE_SHARE_DELETE : 0);
+            const HANDLE held = CreateFileW(widen(path).c_str(), GENERIC_READ, sharing, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            std::thread release([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(holdMilliseconds));
+                CloseHandle(held);
+            });
+            AtomicFile file;
+            const bool opened = file.open(path);
+            const bool committed = opened && file.commit("new");
+            release.join();
+            EXPECT_TRUE(committed);
+            EXPECT_EQ(readFile(path), committed ? "new" : "old");
+            EXPECT_EQ(dir.listing(), "H.CMD\n");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kronvar

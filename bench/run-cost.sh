@@ -35,14 +35,25 @@ for locale in C.UTF-8 C; do
 done
 echo "              goal: ratio at most $goal with LANG=C.UTF-8; fails above $limit"
 
+# A folder of 10,000 entries, as a busy %TEMP% or /tmp is: the run looks
+# for leftovers of killed runs by name, so it costs what it costs in an
+# empty one, where listing the folder would cost several runs.
+mkdir crowded
+(cd crowded && seq -f 'file-%05g' 1 10000 | xargs touch)
+crowded=$(cd crowded && instructions "$program" -A -Q)
+printf 'instructions  LANG=C.UTF-8 kronvar -A -Q in a folder of 10,000 entries %7d\n' "$crowded"
+
 if command -v hyperfine >/dev/null; then
     locale=C.UTF-8
-    run hyperfine -N --warmup 50 --runs 500 --export-csv times.csv \
-        "$program -A -Q" 'date +%m/%d/%y' >/dev/null 2>&1
-    # Columns: command, mean, stddev, median, ... in seconds; one row each.
-    awk -F, 'NR == 2 { ours = $4 } NR == 3 { theirs = $4 }
-        END { printf "wall time     LANG=C.UTF-8 kronvar -A -Q %5.0f us   date +%%m/%%d/%%y %5.0f us   ratio %.2f (medians of 500 runs, not gated)\n",
-                     ours * 1e6, theirs * 1e6, ours / theirs }' times.csv
+    for folder in . crowded; do
+        (cd "$folder" && run hyperfine -N --warmup 50 --runs 500 --export-csv "$scratch/times.csv" \
+            "$program -A -Q" 'date +%m/%d/%y' 'ls -f' >/dev/null 2>&1)
+        # Columns: command, mean, stddev, median, ... in seconds; one row each.
+        awk -F, -v folder="$([ "$folder" = . ] && echo 'an empty folder' || echo '10,000 entries')" \
+            'NR == 2 { ours = $4 } NR == 3 { theirs = $4 } NR == 4 { listing = $4 }
+            END { printf "wall time     %-15s kronvar -A -Q %5.0f us   date +%%m/%%d/%%y %5.0f us   ratio %.2f;   ls -f %5.0f us (medians of 500 runs, not gated)\n",
+                         folder, ours * 1e6, theirs * 1e6, ours / theirs, listing * 1e6 }' "$scratch/times.csv"
+    done
 fi
 
 awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r <= l) }' || { echo "instruction ratio $ratio is above $limit"; exit 1; }

@@ -47,7 +47,7 @@ bool AtomicFile::open(const std::string& path) {
     // A file the user may not write is not replaced either.
     if (exists && !existing.writable) return false;
 
-    switch (files::createBeside(target_, file_, temporary_)) {
+    switch (untilFree([&] { return files::createBeside(target_, file_, temporary_); })) {
     case files::Outcome::done: break;
     // A writable file in a directory that takes no new file is written
     // where it is: not in one step, but it works as it always has.

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -29,19 +28,30 @@ std::string directoryOf(const std::string& path) {
 
 // The names a run may give its new file for `target`: the directory, a dot,
 // and a hash of the target's own name, so that they stay short whatever the
-// name, and differ from the names for other targets.
+// name, and differ from the names for other targets; then the slot.
 constexpr int nameSlots = 64;
-std::string slotName(const std::string& target, int slot) {
-    const std::size_t slash = target.rfind('/');
-    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-    for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < target.size(); ++i) {
-        hash = (hash ^ static_cast<unsigned char>(target[i])) * 1099511628211u;
+class SlotNames {
+public:
+    explicit SlotNames(const std::string& target) {
+        const std::size_t end = target.rfind('/');
+        std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+        for (std::size_t i = end == std::string::npos ? 0 : end + 1; i < target.size(); ++i) {
+            hash = (hash ^ static_cast<unsigned char>(target[i])) * 1099511628211u;
+        }
+        name_ = end == std::string::npos ? std::string() : target.substr(0, end + 1);
+        name_ += ".kronvar-";
+        for (int shift = 60; shift >= 0; shift -= 4) name_ += "0123456789abcdef"[(hash >> shift) & 15];
+        name_ += "-00.tmp";
     }
-    char name[48];
-    std::snprintf(name, sizeof name, ".kronvar-%016llx-%02d.tmp", static_cast<unsigned long long>(hash),
-                  slot);
-    return directoryOf(target) + name;
-}
+    const std::string& operator[](int slot) {  // [0:63]
+        name_[name_.size() - 6] = static_cast<char>('0' + slot / 10);
+        name_[name_.size() - 5] = static_cast<char>('0' + slot % 10);
+        return name_;
+    }
+
+private:
+    std::string name_;
+};
 
 // A file a killed run left: this user's, and untouched for over a minute,
 // which no live run is.
@@ -77,12 +87,12 @@ Existing probe(const std::string& target) {
 }
 
 Outcome createBeside(const std::string& target, Handle& file, std::string& name) {
+    SlotNames names(target);
     for (int slot = 0; slot < nameSlots; ++slot) {
-        const std::string candidate = slotName(target, slot);
-        if (isLeftover(candidate)) (void)::unlink(candidate.c_str());
+        if (isLeftover(names[slot])) (void)::unlink(names[slot].c_str());
     }
     for (int slot = 0; slot < nameSlots; ++slot) {
-        name = slotName(target, slot);
+        name = names[slot];
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             file.value = fd;

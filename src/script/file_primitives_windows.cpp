@@ -4,7 +4,6 @@
 // after windows.h
 #include <aclapi.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,24 +20,31 @@ Handle handle(HANDLE h) { return {reinterpret_cast<std::intptr_t>(h)}; }
 
 std::wstring wide(const std::string& path) { return extendedLength(widen(path)); }
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/:");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
-
-// As on POSIX: the directory, a dot, a hash of the target's own name.
+// As on POSIX: the directory, a dot, a hash of the target's own name, and
+// the slot.
 constexpr int nameSlots = 64;
-std::string slotName(const std::string& target, int slot) {
-    const std::size_t separator = target.find_last_of("\\/:");
-    std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-    for (std::size_t i = separator == std::string::npos ? 0 : separator + 1; i < target.size(); ++i) {
-        hash = (hash ^ static_cast<unsigned char>(target[i])) * 1099511628211u;
+class SlotNames {
+public:
+    explicit SlotNames(const std::string& target) {
+        const std::size_t end = target.find_last_of("\\/:");
+        std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+        for (std::size_t i = end == std::string::npos ? 0 : end + 1; i < target.size(); ++i) {
+            hash = (hash ^ static_cast<unsigned char>(target[i])) * 1099511628211u;
+        }
+        name_ = end == std::string::npos ? std::string() : target.substr(0, end + 1);
+        name_ += ".kronvar-";
+        for (int shift = 60; shift >= 0; shift -= 4) name_ += "0123456789abcdef"[(hash >> shift) & 15];
+        name_ += "-00.tmp";
     }
-    char name[48];
-    std::snprintf(name, sizeof name, ".kronvar-%016llx-%02d.tmp", static_cast<unsigned long long>(hash),
-                  slot);
-    return directoryOf(target) + name;
-}
+    const std::string& operator[](int slot) {  // [0:63]
+        name_[name_.size() - 6] = static_cast<char>('0' + slot / 10);
+        name_[name_.size() - 5] = static_cast<char>('0' + slot % 10);
+        return name_;
+    }
+
+private:
+    std::string name_;
+};
 
 // A new file is deleted when its last handle closes, so that a killed run
 // leaves nothing, until it is about to be renamed.
@@ -135,12 +141,13 @@ Existing probe(const std::string& target) {
 }
 
 Outcome createBeside(const std::string& target, Handle& file, std::string& name) {
+    SlotNames names(target);
     for (int slot = 0; slot < nameSlots; ++slot) {
-        const std::wstring candidate = wide(slotName(target, slot));
+        const std::wstring candidate = wide(names[slot]);
         if (isLeftover(candidate)) DeleteFileW(candidate.c_str());
     }
     for (int slot = 0; slot < nameSlots; ++slot) {
-        name = slotName(target, slot);
+        name = names[slot];
         const HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr,
                                      CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (h != INVALID_HANDLE_VALUE) {

@@ -8,6 +8,52 @@
 namespace kronvar {
 namespace {
 
+// The names a run may give its new file for `target`: the directory, a dot,
+// a hash of the target's own name (so that they stay short whatever the
+// name, and differ from those for other targets) and one of 64 slots. A run
+// finds what killed runs left by trying these names, never by listing the
+// folder, which can hold thousands of files.
+class NewFileNames {
+public:
+    static constexpr int slots = 64;
+    explicit NewFileNames(const std::string& target) {
+        const std::size_t end = target.find_last_of(files::separators);
+        std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+        for (std::size_t i = end == std::string::npos ? 0 : end + 1; i < target.size(); ++i) {
+            hash = (hash ^ static_cast<unsigned char>(target[i])) * 1099511628211u;
+        }
+        name_ = end == std::string::npos ? std::string() : target.substr(0, end + 1);
+        name_ += ".kronvar-";
+        for (int shift = 60; shift >= 0; shift -= 4) name_ += "0123456789abcdef"[(hash >> shift) & 15];
+        name_ += "-00.tmp";
+    }
+    const std::string& operator[](int slot) {  // [0:63]
+        name_[name_.size() - 6] = static_cast<char>('0' + slot / 10);
+        name_[name_.size() - 5] = static_cast<char>('0' + slot % 10);
+        return name_;
+    }
+
+private:
+    std::string name_;
+};
+
+// Removes what killed runs left for `target`, and creates the new file under
+// the first free name; busy while every name is taken by a run at work.
+files::Outcome createBeside(const std::string& target, files::Handle& file, std::string& name) {
+    NewFileNames names(target);
+    for (int slot = 0; slot < NewFileNames::slots; ++slot) {
+        if (files::isLeftover(names[slot])) files::remove(names[slot]);
+    }
+    for (int slot = 0; slot < NewFileNames::slots; ++slot) {
+        const files::Outcome created = files::createNew(names[slot], file);
+        if (created != files::Outcome::busy) {
+            name = names[slot];
+            return created;
+        }
+    }
+    return files::Outcome::busy;
+}
+
 // Tries `step` until it is no longer busy or the wait is over.
 template <typename Step>
 files::Outcome untilFree(Step step) {
@@ -47,7 +93,7 @@ bool AtomicFile::open(const std::string& path) {
     // A file the user may not write is not replaced either.
     if (exists && !existing.writable) return false;
 
-    switch (untilFree([&] { return files::createBeside(target_, file_, temporary_); })) {
+    switch (untilFree([&] { return createBeside(target_, file_, temporary_); })) {
     case files::Outcome::done: break;
     // A writable file in a directory that takes no new file is written
     // where it is: not in one step, but it works as it always has.

@@ -11,6 +11,13 @@
 
 namespace kronvar::files {
 
+// What separates the folders of a path.
+#ifdef _WIN32
+inline constexpr const char* separators = "\\/:";
+#else
+inline constexpr const char* separators = "/";
+#endif
+
 // An open file: a descriptor, or a Windows HANDLE.
 struct Handle {
     std::intptr_t value = -1;
@@ -35,11 +42,12 @@ enum class Outcome {
     failed,
 };
 
-// A new file beside `target`, hidden, under one of a few names derived
-// from the target's, so that the leftovers of killed runs (files of this
-// user, for the same target, untouched for over a minute) are found and
-// removed by trying those names. `name` is the one taken.
-Outcome createBeside(const std::string& target, Handle& file, std::string& name);
+// Creates the new file `name`, hidden while it is being made; busy when a
+// file of that name exists.
+Outcome createNew(const std::string& name, Handle& file);
+// Whether the file `name` is what a killed run left: this user's, and
+// untouched for over a minute, which no live run is.
+bool isLeftover(const std::string& name);
 
 // Gives `file` what the file at `target` has beyond its bytes: owner and
 // group, permission bits, extended attributes and access control list

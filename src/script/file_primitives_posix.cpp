@@ -26,36 +26,7 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The names a run may give its new file for `target`: the directory, a dot,
-// and a hash of the target's own name, so that they stay short whatever the
-// name, and differ from the names for other targets; then the slot.
-constexpr int nameSlots = 64;
-class SlotNames {
-public:
-    explicit SlotNames(const std::string& target) {
-        const std::size_t end = target.rfind('/');
-        std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-        for (std::size_t i = end == std::string::npos ? 0 : end + 1; i < target.size(); ++i) {
-            hash = (hash ^ static_cast<unsigned char>(target[i])) * 1099511628211u;
-        }
-        name_ = end == std::string::npos ? std::string() : target.substr(0, end + 1);
-        name_ += ".kronvar-";
-        for (int shift = 60; shift >= 0; shift -= 4) name_ += "0123456789abcdef"[(hash >> shift) & 15];
-        name_ += "-00.tmp";
-    }
-    const std::string& operator[](int slot) {  // [0:63]
-        name_[name_.size() - 6] = static_cast<char>('0' + slot / 10);
-        name_[name_.size() - 5] = static_cast<char>('0' + slot % 10);
-        return name_;
-    }
-
-private:
-    std::string name_;
-};
-
-// A file a killed run left: this user's, and untouched for over a minute,
-// which no live run is.
-bool isLeftover(const std::string& name) {
+bool leftBehind(const std::string& name) {
     struct stat st {};
     if (lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
     return std::time(nullptr) - st.st_mtime > 60;
@@ -86,21 +57,16 @@ Existing probe(const std::string& target) {
     return {S_ISREG(st.st_mode) ? Kind::regular : Kind::other, ::access(target.c_str(), W_OK) == 0};
 }
 
-Outcome createBeside(const std::string& target, Handle& file, std::string& name) {
-    SlotNames names(target);
-    for (int slot = 0; slot < nameSlots; ++slot) {
-        if (isLeftover(names[slot])) (void)::unlink(names[slot].c_str());
+bool isLeftover(const std::string& name) { return leftBehind(name); }
+
+Outcome createNew(const std::string& name, Handle& file) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        file.value = fd;
+        return Outcome::done;
     }
-    for (int slot = 0; slot < nameSlots; ++slot) {
-        name = names[slot];
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            file.value = fd;
-            return Outcome::done;
-        }
-        if (errno != EEXIST) return isRefusal(errno) ? Outcome::refused : Outcome::failed;
-    }
-    return Outcome::busy;  // every name taken by runs at work
+    if (errno == EEXIST) return Outcome::busy;
+    return isRefusal(errno) ? Outcome::refused : Outcome::failed;
 }
 
 Outcome copyMetadata(const std::string& target, Handle file) {

@@ -20,32 +20,6 @@ Handle handle(HANDLE h) { return {reinterpret_cast<std::intptr_t>(h)}; }
 
 std::wstring wide(const std::string& path) { return extendedLength(widen(path)); }
 
-// As on POSIX: the directory, a dot, a hash of the target's own name, and
-// the slot.
-constexpr int nameSlots = 64;
-class SlotNames {
-public:
-    explicit SlotNames(const std::string& target) {
-        const std::size_t end = target.find_last_of("\\/:");
-        std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-        for (std::size_t i = end == std::string::npos ? 0 : end + 1; i < target.size(); ++i) {
-            hash = (hash ^ static_cast<unsigned char>(target[i])) * 1099511628211u;
-        }
-        name_ = end == std::string::npos ? std::string() : target.substr(0, end + 1);
-        name_ += ".kronvar-";
-        for (int shift = 60; shift >= 0; shift -= 4) name_ += "0123456789abcdef"[(hash >> shift) & 15];
-        name_ += "-00.tmp";
-    }
-    const std::string& operator[](int slot) {  // [0:63]
-        name_[name_.size() - 6] = static_cast<char>('0' + slot / 10);
-        name_[name_.size() - 5] = static_cast<char>('0' + slot % 10);
-        return name_;
-    }
-
-private:
-    std::string name_;
-};
-
 // A new file is deleted when its last handle closes, so that a killed run
 // leaves nothing, until it is about to be renamed.
 bool deleteOnClose(HANDLE h, bool on) {
@@ -54,9 +28,9 @@ bool deleteOnClose(HANDLE h, bool on) {
     return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-// A file a run left between clearing that and its rename, untouched for
-// over a minute: deleting it fails where the user may not.
-bool isLeftover(const std::wstring& name) {
+// A file a run left between clearing that and its rename; whether it is
+// this user's shows when it is deleted, which fails where the user may not.
+bool leftBehind(const std::wstring& name) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return false;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
@@ -140,26 +114,19 @@ Existing probe(const std::string& target) {
     return {Kind::regular, (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0};
 }
 
-Outcome createBeside(const std::string& target, Handle& file, std::string& name) {
-    SlotNames names(target);
-    for (int slot = 0; slot < nameSlots; ++slot) {
-        const std::wstring candidate = wide(names[slot]);
-        if (isLeftover(candidate)) DeleteFileW(candidate.c_str());
+bool isLeftover(const std::string& name) { return leftBehind(wide(name)); }
+
+Outcome createNew(const std::string& name, Handle& file) {
+    const HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        deleteOnClose(h, true);
+        file = handle(h);
+        return Outcome::done;
     }
-    for (int slot = 0; slot < nameSlots; ++slot) {
-        name = names[slot];
-        const HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr,
-                                     CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            deleteOnClose(h, true);
-            file = handle(h);
-            return Outcome::done;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS)
-            return error == ERROR_ACCESS_DENIED ? Outcome::refused : Outcome::failed;
-    }
-    return Outcome::busy;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS) return Outcome::busy;
+    return error == ERROR_ACCESS_DENIED ? Outcome::refused : Outcome::failed;
 }
 
 Outcome copyMetadata(const std::string& target, Handle file) {

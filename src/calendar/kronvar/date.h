@@ -545,12 +545,15 @@ private:
     // older conversion that the day numbers from 1 up agree with.
     void setFieldsBelowDayOne(std::int32_t n) noexcept;
     // The fields of day `r` [0:365] of the year from 1 March of `marchYear`.
+    // The day is read off the month starts rather than divided out: one
+    // multiplication fewer.
+    static constexpr std::array<std::uint16_t, 15> marchMonthStarts{0,   0,   0,   0,   31,  61,  92, 122,
+                                                                    153, 184, 214, 245, 275, 306, 337};
     constexpr void setFromMarchYear(std::int32_t marchYear, std::uint32_t r) noexcept {
-        const std::uint32_t N = 2141 * r + 197913;                 // 2141/65536 ~ 5/153: months of 30.6 days
-        const std::uint32_t M = N >> 16;                           // [3:14]
-        const std::uint32_t early = (M + 3) >> 4;                  // 1 for January and February
-        day = static_cast<std::int32_t>((N & 0xFFFF) / 2141 + 1);  // [1:31]
-        month = static_cast<Month>(M - 12 * early);                // [1:12]
+        const std::uint32_t M = (2141 * r + 197913) >> 16;  // [3:14]; 2141/65536 ~ 5/153: months of 30.6 days
+        const std::uint32_t early = (M + 3) >> 4;           // 1 for January and February
+        day = static_cast<std::int32_t>(r - marchMonthStarts[M] + 1);  // [1:31]
+        month = static_cast<Month>(M - 12 * early);                    // [1:12]
         year = narrow(std::int64_t{marchYear} + early);
     }
 };

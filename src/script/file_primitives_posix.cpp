@@ -88,10 +88,14 @@ Outcome copyMetadata(const std::string& target, Handle file) {
         const char* attribute = names.data() + at;
         const ssize_t length = ::getxattr(target.c_str(), attribute, nullptr, 0);
         if (length < 0) return Outcome::refused;
-        std::vector<char> value(static_cast<std::size_t>(length));
-        if (::getxattr(target.c_str(), attribute, value.data(), value.size()) != length ||
-            ::fsetxattr(fdOf(file), attribute, value.data(), value.size(), 0) != 0)
+        std::vector<char> value(static_cast<std::size_t>(length)), already(value.size());
+        if (::getxattr(target.c_str(), attribute, value.data(), value.size()) != length)
             return Outcome::refused;
+        // One the new file has already (a security label given by the
+        // system's policy, say) is not set again, which could be refused.
+        if (::fgetxattr(fdOf(file), attribute, already.data(), already.size()) == length && already == value)
+            continue;
+        if (::fsetxattr(fdOf(file), attribute, value.data(), value.size(), 0) != 0) return Outcome::refused;
     }
     return Outcome::done;
 }

@@ -77,7 +77,9 @@ Outcome copyMetadata(const std::string& target, Handle file) {
     if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&
         ::fchown(fdOf(file), old.st_uid, old.st_gid) != 0)
         return Outcome::refused;
-    if (::fchmod(fdOf(file), old.st_mode & 07777) != 0) return Outcome::refused;
+    // (A file system that stores no modes gives both files the same: no call.)
+    if ((made.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(fdOf(file), old.st_mode & 07777) != 0)
+        return Outcome::refused;
     // Extended attributes, the access control list among them.
     const ssize_t size = ::listxattr(target.c_str(), nullptr, 0);
     if (size < 0) return errno == ENOTSUP ? Outcome::done : Outcome::refused;

@@ -144,9 +144,15 @@ Outcome copyMetadata(const std::string& target, Handle file) {
     // The access control list, and whether it inherits from the folder.
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(old.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                              nullptr, &descriptor) != ERROR_SUCCESS)
-        return Outcome::refused;
+    const DWORD got = GetNamedSecurityInfoW(old.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                            nullptr, &dacl, nullptr, &descriptor);
+    // FAT and some shares keep no access control list: nothing to carry.
+    if (got == ERROR_NOT_SUPPORTED || got == ERROR_INVALID_FUNCTION) return Outcome::done;
+    if (got != ERROR_SUCCESS) return Outcome::refused;
+    if (dacl == nullptr) {
+        LocalFree(descriptor);
+        return Outcome::done;
+    }
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     GetSecurityDescriptorControl(descriptor, &control, &revision);
@@ -156,6 +162,7 @@ Outcome copyMetadata(const std::string& target, Handle file) {
                                             : UNPROTECTED_DACL_SECURITY_INFORMATION);
     const DWORD set = SetSecurityInfo(handleOf(file), SE_FILE_OBJECT, which, nullptr, nullptr, dacl, nullptr);
     LocalFree(descriptor);
+    if (set == ERROR_NOT_SUPPORTED || set == ERROR_INVALID_FUNCTION) return Outcome::done;
     return set == ERROR_SUCCESS ? Outcome::done : Outcome::refused;
 }
 

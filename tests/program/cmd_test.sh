@@ -126,7 +126,9 @@ for entry in "${cases[@]}"; do
         [ "$expansion" = on ] && [ "$separator" = '!' ] && continue
         actual=$(awk -v name="==$name:$expansion" '$0 == name { on = 1; next } /^==/ { on = 0 } on' out.txt)
         matched=0
-        for ((t = from; t <= to + 1; ++t)); do
+        # From a second before: the program's time() reads the kernel's
+        # coarse clock, which can lag date's by a tick across a second.
+        for ((t = from - 1; t <= to + 1; ++t)); do
             if [ "$actual" = "$(expected "$t" "$separator" "$layout" "$lines")" ]; then matched=1; break; fi
         done
         checked=$((checked + 1))

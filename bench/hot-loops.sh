@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The hot loop of each conversion benchmark in a benchmark binary: the
-# instructions from the target of the loop's closing jump to that jump, and
-# among them every conditional jump, for reading what the compiler made of
-# the conversions. Calls into a function's cold part are shown as such.
+# The hot loops of each conversion benchmark in a benchmark binary: the
+# instructions from the target of a loop's closing jump to that jump, and
+# among them every conditional jump and call, for reading what the compiler
+# made of the conversions. Jumps into a function's cold part are marked.
 # Usage: hot-loops.sh BINARY [SIDE] (SIDE: DateSide or ChronoSide; both by default)
 set -euo pipefail
 binary=$1
@@ -14,9 +14,10 @@ for side in $sides; do
         for direction in 0 1 2; do
             name="(anonymous namespace)::$view<(anonymous namespace)::$side, ((anonymous namespace)::Direction)$direction>(benchmark::State&, (anonymous namespace)::ColumnKind)"
             body=$(awk -v head="<void $name>:" 'index($0, head) { on = 1; next } on && /^$/ { exit } on' <<<"$listing")
-            # The innermost loops of the function that multiply and call
-            # nothing through the PLT (the benchmark's bookkeeping does): the
-            # conversion's loops, one or, where the compiler vectorised, more.
+            # The loops of the function that multiply and call nothing
+            # through the PLT (the benchmark's bookkeeping does): the
+            # conversion's loop, a vectorised one beside it, and the loop
+            # around it over the benchmark's iterations.
             directions=(forward backward "round trip")
             awk -v what="$side ${directions[direction]} ($view)" '
                 function hex(text,    i, value) { value = 0; text = tolower(text)
@@ -28,12 +29,11 @@ for side in $sides; do
                     for (j = 1; j <= n; ++j) {
                         if (op[j] !~ /^j/ || op[j] == "jmp") continue
                         target = hex(arg[j]); if (target >= addr[j] || target < start) continue
-                        body = ""; count = 0; plt = 0; inner = 0; multiplies = 0
+                        body = ""; count = 0; plt = 0; multiplies = 0
                         for (i = 1; i <= j; ++i) if (addr[i] >= target) {
                             ++count
                             if (line[i] ~ /@plt/) plt = 1
                             if (op[i] ~ /mul/) multiplies = 1
-                            if (i < j && op[i] ~ /^j/ && op[i] != "jmp" && hex(arg[i]) < addr[i] && hex(arg[i]) >= target) inner = 1
                             if ((op[i] ~ /^j/ && op[i] != "jmp") || op[i] == "call") {
                                 text = line[i]; sub(/<.*/, "", text); note = line[i]
                                 if (note ~ /cold|Exact|BelowDayOne/) text = text " (to the cold path)"

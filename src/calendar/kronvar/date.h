@@ -448,10 +448,13 @@ private:
 #endif
         return (static_cast<std::uint32_t>(lastJulianDay - count) >> 31) * days;
     }
-    // Days from 1 March to the 1st of month M [3:14] of the same year from 1 March.
-    static constexpr std::uint32_t daysBeforeMarchMonth(std::uint32_t M) noexcept {
-        return (979 * M - 2919) / 32;  // [0:337]
-    }
+    // Days from 1 March to the 1st of month M [3:14] of the year from
+    // 1 March, by M: months of 30.6 days (979/32). Entries 0 to 2 are unused.
+    static constexpr std::array<std::uint16_t, 15> marchMonthStarts = [] {
+        std::array<std::uint16_t, 15> starts{};
+        for (std::uint32_t M = 3; M < 15; ++M) starts[M] = static_cast<std::uint16_t>((979 * M - 2919) / 32);
+        return starts;
+    }();
     // The short path from the fields takes years 1 to 2^14 and days 0 to
     // 2^14 - 1. Their count passes the reform only in the years 1582 and
     // 1583, whose Gregorian count is the Julian one less the ten dropped
@@ -472,7 +475,7 @@ private:
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const std::int32_t m = std::clamp<std::int32_t>(static_cast<Month>(i), 1, 13);
             const std::int32_t early = m <= 2;
-            const std::int32_t fromMarch = (979 * (m + 12 * early) - 2919) / 32;  // daysBeforeMarchMonth
+            const std::int32_t fromMarch = marchMonthStarts[static_cast<std::size_t>(m + 12 * early)];
             starts[i] = {static_cast<std::int16_t>(fromMarch - 306), static_cast<std::uint16_t>(early)};
         }
         return starts;
@@ -502,8 +505,8 @@ private:
                                                                               std::int32_t y) noexcept {
         const std::int64_t m = std::clamp<std::int64_t>(month, 1, 13);  // [1:13]
         const std::int64_t early = m <= 2;
-        const std::int64_t beforeMonth = daysBeforeMarchMonth(static_cast<std::uint32_t>(m + 12 * early)) +
-                                         59 - 365 * early + (m > 2 && isLeapYear(y));  // [0:366]
+        const std::int64_t beforeMonth = marchMonthStarts[static_cast<std::size_t>(m + 12 * early)] + 59 -
+                                         365 * early + (m > 2 && isLeapYear(y));  // [0:366]
         return narrow(shiftPastReform(daysBeforeYear(y) + beforeMonth + d));
     }
 
@@ -547,8 +550,6 @@ private:
     // The fields of day `r` [0:365] of the year from 1 March of `marchYear`.
     // The day is read off the month starts rather than divided out: one
     // multiplication fewer.
-    static constexpr std::array<std::uint16_t, 15> marchMonthStarts{0,   0,   0,   0,   31,  61,  92, 122,
-                                                                    153, 184, 214, 245, 275, 306, 337};
     constexpr void setFromMarchYear(std::int32_t marchYear, std::uint32_t r) noexcept {
         const std::uint32_t M = (2141 * r + 197913) >> 16;  // [3:14]; 2141/65536 ~ 5/153: months of 30.6 days
         const std::uint32_t early = (M + 3) >> 4;           // 1 for January and February

@@ -26,12 +26,6 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool leftBehind(const std::string& name) {
-    struct stat st {};
-    if (lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
-    return std::time(nullptr) - st.st_mtime > 60;
-}
-
 }  // namespace
 
 bool resolveLinks(const std::string& path, std::string& target) {
@@ -46,8 +40,7 @@ bool resolveLinks(const std::string& path, std::string& target) {
         to.resize(static_cast<std::size_t>(length));
         target = to.front() == '/' ? to : directoryOf(target) + to;
     }
-    errno = ELOOP;
-    return false;
+    return false;  // a loop, or more links than the system follows
 }
 
 Existing probe(const std::string& target) {
@@ -57,7 +50,11 @@ Existing probe(const std::string& target) {
     return {S_ISREG(st.st_mode) ? Kind::regular : Kind::other, ::access(target.c_str(), W_OK) == 0};
 }
 
-bool isLeftover(const std::string& name) { return leftBehind(name); }
+bool isLeftover(const std::string& name) {
+    struct stat st {};
+    if (lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
+    return std::time(nullptr) - st.st_mtime > 60;
+}
 
 Outcome createNew(const std::string& name, Handle& file) {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -70,8 +67,8 @@ Outcome createNew(const std::string& name, Handle& file) {
 }
 
 Outcome copyMetadata(const std::string& target, Handle file) {
-    struct stat old {
-    }, made{};
+    struct stat old {};
+    struct stat made {};
     if (::stat(target.c_str(), &old) != 0 || ::fstat(fdOf(file), &made) != 0) return Outcome::failed;
     // The owner first: a change of owner clears the set-group-ID bit.
     if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) &&

@@ -28,20 +28,6 @@ bool deleteOnClose(HANDLE h, bool on) {
     return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-// A file a run left between clearing that and its rename; whether it is
-// this user's shows when it is deleted, which fails where the user may not.
-bool leftBehind(const std::wstring& name) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return false;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    const auto ticks = [](const FILETIME& t) {
-        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    return ticks(now) - ticks(data.ftLastWriteTime) > 60ull * 10000000;  // 100 ns ticks
-}
-
 }  // namespace
 
 namespace windows {
@@ -114,7 +100,20 @@ Existing probe(const std::string& target) {
     return {Kind::regular, (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0};
 }
 
-bool isLeftover(const std::string& name) { return leftBehind(wide(name)); }
+// A file a run left between clearing that and its rename; whether it is
+// this user's shows when it is deleted, which fails where the user may not.
+bool isLeftover(const std::string& leftover) {
+    const std::wstring name = wide(leftover);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return false;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& t) {
+        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    return ticks(now) - ticks(data.ftLastWriteTime) > 60ull * 10000000;  // 100 ns ticks
+}
 
 Outcome createNew(const std::string& name, Handle& file) {
     const HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr,

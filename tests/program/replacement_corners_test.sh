@@ -180,10 +180,20 @@ find "$dir" -name '.kronvar-*' -exec touch -d '2 minutes ago' {} +
 (cd "$dir" && "$program" -Q K.CMD >/dev/null)
 [ "$(ls -A "$dir")" = K.CMD ] && ok "runs killed at each call left $left files; one more run removed them" ||
     fail "leftovers after one more run: $(ls -A "$dir" | tr '\n' ' ')"
-# Another user's leftovers, and fresh ones, stay.
-touch "$dir/.kronvar-0000000000000000-00.tmp"
+# Only this user's files of this target, over a minute old, go: a fresh
+# one (a live run's) stays, and so does another user's old one, and one of
+# another target. The names are those the run tries, from a trace.
+first=$(cd "$dir" && strace -qq -o /dev/stdout -e trace=openat "$program" -Q K.CMD 2>/dev/null |
+    sed -n 's/^openat([^"]*"\([^"]*kronvar-[^"]*\)".*O_EXCL.*/\1/p' | head -n1)
+second=${first%-00.tmp}-01.tmp
+[ -n "$first" ] || fail "no name of a new file in the trace"
+touch "$dir/$first" "$dir/.kronvar-0000000000000000-00.tmp"
+touch -d '2 minutes ago' "$dir/$second" && chown nobody "$dir/$second"
 (cd "$dir" && "$program" -Q K.CMD >/dev/null)
-[ -e "$dir/.kronvar-0000000000000000-00.tmp" ] && ok "a fresh file of another target stays" || fail "a fresh file of another target was removed"
+[ -e "$dir/$first" ] && [ -e "$dir/$second" ] && [ -e "$dir/.kronvar-0000000000000000-00.tmp" ] &&
+    ok "a fresh file of this target, another user's old one and one of another target stay" ||
+    fail "removed: $(for f in "$first" "$second" .kronvar-0000000000000000-00.tmp; do [ -e "$dir/$f" ] || printf '%s ' "$f"; done)"
+rm -f "$dir/$first" "$dir/$second" "$dir/.kronvar-0000000000000000-00.tmp"
 
 # 6. Faults where the trace shows the call: a name taken (EEXIST) is tried
 # again under another, created with O_EXCL; EPERM on the create is a

@@ -12,7 +12,7 @@ set -euo pipefail
 program=$(realpath "$1")
 export TZ=UTC LC_ALL=C
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"  # LeakSanitizer cannot run under ptrace
-for tool in setpriv strace taskset prlimit; do
+for tool in setpriv strace taskset prlimit flock; do
     command -v $tool >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
 done
 [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1 || { echo "SKIPPED: needs root and the user nobody"; exit 77; }
@@ -68,6 +68,28 @@ printf '%s' "$old" >"$work/sticky/T.CMD" && chmod 666 "$work/sticky/T.CMD"  # ro
 read -r bad torn <<<"$(writersAtOnce "$work/sticky" T.CMD)"
 ((bad == 0 && torn == 0)) && ok "24 writers at once, 50 rounds, on root's file in a sticky folder: all 0, never torn" ||
     fail "writers in place in a sticky folder: $bad runs not 0, $torn rounds torn"
+
+# A writer that holds the lock is waited for; one stuck past the wait of
+# 5 seconds gives 99 with the file as it was.
+dir=$work/held && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"  # a closed folder
+for hold in 1 8; do
+    printf '%s' "$old" >"$dir/T.CMD"
+    flock "$dir/T.CMD" sleep $hold &
+    holder=$!
+    sleep 0.2
+    start=$(date +%s%N)
+    status=0; (cd "$dir" && asNobody "$program" -Q T.CMD >/dev/null) || status=$?
+    waited=$((($(date +%s%N) - start) / 1000000))
+    wait $holder
+    if [ $hold = 1 ]; then
+        [ "$status" = 0 ] && isWhole "$dir/T.CMD" && ok "a lock held for 1 s: waited ${waited} ms, then written" ||
+            fail "a lock held for 1 s: status $status after $waited ms"
+    else
+        [ "$status" = 99 ] && isOld "$dir/T.CMD" && ((waited >= 4900 && waited < 7500)) &&
+            ok "a lock held for 8 s: 99 after ${waited} ms, the file as it was" ||
+            fail "a lock held for 8 s: status $status after $waited ms"
+    fi
+done
 
 # 2. A file-size limit: no signal, 99 with the old file whole and nothing
 # left, in both modes; a console past the limit changes nothing.

@@ -86,6 +86,7 @@ struct Outcome {
     int status;
     std::string console;
     std::optional<std::string> script;
+    std::string errors;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -102,8 +103,8 @@ Outcome runOnce(const std::vector<std::string>& args) {
     now.tm_sec = 9;
     now.tm_wday = 2;
     now.tm_yday = 59;
-    std::ostringstream console;
-    const int status = kronvar::run(static_cast<int>(argv.size()), argv.data(), console,
+    std::ostringstream console, errors;
+    const int status = kronvar::run(static_cast<int>(argv.size()), argv.data(), console, errors,
                                     [&] { return std::optional<std::tm>(now); });
 
     // The script, if any, is the only file in the directory or below it.
@@ -114,7 +115,7 @@ Outcome runOnce(const std::vector<std::string>& args) {
         std::ifstream in(entry.path(), std::ios::binary);
         script.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    return {status, console.str(), script};
+    return {status, console.str(), script, errors.str()};
 }
 
 }  // namespace
@@ -140,6 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (first.status != 0 && first.status != 99) fail("exit status");
     if (!first.console.empty() && first.console.back() != '\n')
         fail("console ends inside a line", first.console);
+    // A failure says why in one line on standard error; a success says nothing there.
+    const bool oneErrorLine = first.errors.rfind("kronvar: ", 0) == 0 &&
+                              first.errors.find('\n') == first.errors.size() - 1;
+    if (first.status == 99 ? !oneErrorLine : !first.errors.empty()) fail("standard error", first.errors);
     if (first.script) {
         // Nothing here can fail after the file is open, so a failed run has
         // created no file at all.

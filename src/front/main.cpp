@@ -29,12 +29,12 @@ std::optional<std::tm> readLocalClock() {
 }
 
 #ifdef _WIN32
-// Standard output for the program's UTF-8 text: a console gets it as UTF-16,
+// Standard output or standard error for the program's UTF-8 text: a console gets it as UTF-16,
 // whatever its code page, and a file or a pipe gets the UTF-8 bytes. Each
 // line goes out when the stream is flushed at its end.
 class ConsoleBuffer : public std::streambuf {
 public:
-    ConsoleBuffer() : out_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    explicit ConsoleBuffer(DWORD stream) : out_(GetStdHandle(stream)) {
         DWORD mode = 0;
         console_ = GetConsoleMode(out_, &mode) != 0;
     }
@@ -88,9 +88,9 @@ int wmain(int argc, wchar_t** wargv) {
     for (const std::string& a : arguments) argv.push_back(a.c_str());
     argv.push_back(nullptr);
 
-    ConsoleBuffer buffer;
-    std::ostream console(&buffer);
-    return kronvar::run(argc, argv.data(), console, readLocalClock);
+    ConsoleBuffer output(STD_OUTPUT_HANDLE), error(STD_ERROR_HANDLE);
+    std::ostream console(&output), errors(&error);
+    return kronvar::run(argc, argv.data(), console, errors, readLocalClock);
 }
 #else
 int main(int argc, char** argv) {
@@ -99,6 +99,6 @@ int main(int argc, char** argv) {
     // write past the file-size limit fails too, instead of ending the run.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    return kronvar::run(argc, argv, std::cout, readLocalClock);
+    return kronvar::run(argc, argv, std::cout, std::cerr, readLocalClock);
 }
 #endif

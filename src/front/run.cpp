@@ -26,19 +26,24 @@ bool isControlCharacter(char c) {
     return byte < 0x20 || byte == 0x7F;
 }
 
-int reportError(std::ostream& console, const char* message) {
+// The console keeps its message as it always was; the error stream gets
+// one line that says why, for a log.
+int reportError(std::ostream& console, std::ostream& errors, const char* message, const std::string& why) {
     console << message << std::endl << std::endl;
+    errors << "kronvar: " << why << std::endl;
     return exitScriptNotWritten;
 }
 
-int reportCreateError(std::ostream& console, const std::string& path) {
+int reportCreateError(std::ostream& console, std::ostream& errors, const std::string& path,
+                      const std::string& reason) {
     console << "ERROR: UNABLE TO CREATE FILE" << std::endl << '<' << path << '>' << std::endl << std::endl;
+    errors << "kronvar: cannot write \"" << path << "\": " << reason << std::endl;
     return exitScriptNotWritten;
 }
 
 }  // namespace
 
-int run(int argc, const char* const* argv, std::ostream& console, const TimeSource& clock) {
+int run(int argc, const char* const* argv, std::ostream& console, std::ostream& errors, const TimeSource& clock) {
     Settings settings;
     if (argc < 2 || !parseArguments(argc, argv, settings)) {
         printUsage(console);
@@ -48,17 +53,18 @@ int run(int argc, const char* const* argv, std::ostream& console, const TimeSour
     printBanner(console);
     if (!settings.quiet) printSettingsReport(console, settings);
     if (isControlCharacter(settings.separator)) {
-        return reportError(console, "ERROR: INVALID SEPARATOR CHARACTER");
+        return reportError(console, errors, "ERROR: INVALID SEPARATOR CHARACTER",
+                           "invalid separator: a control character");
     }
 
     const std::string path = settings.outputPath.value_or(defaultOutputPath);
     const std::optional<std::tm> now = clock();
-    if (!now) return reportError(console, "ERROR: UNABLE TO READ CLOCK");
+    if (!now) return reportError(console, errors, "ERROR: UNABLE TO READ CLOCK", "cannot read the clock");
 
     ScriptWriter writer;
-    if (!writer.open(path)) return reportCreateError(console, path);
+    if (!writer.open(path)) return reportCreateError(console, errors, path, writer.failureReason());
     writer.writeScript(settings, *now);
-    if (!writer.close()) return reportCreateError(console, path);
+    if (!writer.close()) return reportCreateError(console, errors, path, writer.failureReason());
     return exitSuccess;
 }
 

@@ -17,8 +17,9 @@ inline constexpr int exitScriptNotWritten = 99;  // no whole script on disk
 using TimeSource = std::function<std::optional<std::tm>()>;
 
 // Scans the arguments, prints the banner, the settings report and any error
-// on `console`, reads `clock` once and writes the script. Returns the exit
-// status.
-int run(int argc, const char* const* argv, std::ostream& console, const TimeSource& clock);
+// on `console`, reads `clock` once and writes the script. A failure is also
+// told, with its reason, in one line on `errors`, which a console sent to
+// nowhere does not hide. Returns the exit status.
+int run(int argc, const char* const* argv, std::ostream& console, std::ostream& errors, const TimeSource& clock);
 
 }  // namespace kronvar

@@ -7,6 +7,7 @@
 // writers taking turns. Knows nothing of what the bytes mean.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,37 +24,53 @@ public:
     ~AtomicFile();
 
     // Prepares to replace `path`: creates a new file beside the target. A
-    // symbolic link is followed, so the file it points to is replaced and
-    // the link stays. The new file gets the old one's owner, group,
-    // permission bits, extended attributes and access control list; where
-    // it cannot, or no file may be created in the directory, the existing
-    // file is written in place. Devices and pipes (anything but a regular
-    // file) are written directly. False, with nothing changed, when none of
-    // this can be done: the directory is missing, the path names a
-    // directory or a loop of links, or the user may not write the file.
+    // symbolic link is followed where the system would follow it for this
+    // user, so the file it points to is replaced and the link stays. The
+    // new file gets exactly the old one's owner, group, permission bits,
+    // extended attributes and access control list; where it cannot, or no
+    // file may be created in the directory, the existing file is written in
+    // place. Devices, pipes and the process's own descriptors
+    // (/dev/stdout) are written directly. False, with nothing changed, when
+    // none of this can be done; `reason()` then says why.
     bool open(const std::string& path);
 
-    // Writes all of `bytes` and puts the file in place of the target. False
-    // when any step fails; the target is then as it was before `open`
-    // (but for a failure part way through a write in place) and no new
-    // file is left behind.
+    // Writes all of `bytes` and puts the file in place of the target. True
+    // only when at one moment after the last write these bytes were the
+    // whole file at the path (for a device or a pipe: all of them were
+    // taken). False when any step fails; the target is then as it was
+    // before `open`, or holds another run's whole file (but for a failure
+    // part way through a write in place), and no new file is left behind.
     bool commit(std::string_view bytes);
 
-    // How long a writer waits for another to let go of the file before it
-    // gives up.
+    // Why the last `open` or `commit` failed: the system's own text, or the
+    // program's.
+    std::string reason() const;
+
+    // How long a run waits in all, for a name, a lock or a reader, before it
+    // gives up; and how long each wait between two tries is.
     static constexpr unsigned waitMilliseconds = 5000;
+    static constexpr unsigned pollMilliseconds = 2;
 
 private:
     enum class Mode { closed, replace, inPlace, device };
 
-    void discard() noexcept;
-    bool openInPlace(Mode mode);
+    bool prepare();
+    bool prepareInPlace();
     bool writeInPlace(std::string_view bytes);
+    void discard() noexcept;
+    bool fail(const files::Error& error);
+    bool fail(files::Reason reason) { return fail(files::Error{reason, 0}); }
+    template <typename Step>
+    files::Result untilFree(Step step, files::Reason onTimeout) const;
 
     Mode mode_ = Mode::closed;
     files::Handle file_;
+    std::string path_;       // as given
     std::string target_;     // the path to replace, links followed
     std::string temporary_;  // the new file beside it, while it exists
+    files::Existing existing_;
+    std::uint64_t deadline_ = 0;  // of files::milliseconds(): the end of the run's wait
+    files::Error error_;
 };
 
 }  // namespace kronvar

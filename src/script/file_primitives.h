@@ -2,7 +2,8 @@
 // The few file operations that replacing a script needs, one set for each
 // platform (file_primitives_posix.cpp, file_primitives_windows.cpp). What
 // to do with their answers is decided once, in atomic_file.cpp. Paths are
-// UTF-8 on every platform.
+// UTF-8 on every platform. Every answer that is not `done` carries the
+// system's error (errno, or GetLastError) or the program's own reason.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +25,27 @@ struct Handle {
     bool open() const { return value != -1; }
 };
 
-// The path a chain of symbolic links ends at, even one that names nothing
-// yet. False for a loop or a chain longer than the system follows.
-bool resolveLinks(const std::string& path, std::string& target);
-
-enum class Kind { missing, regular, directory, other };  // other: a device or a pipe
-struct Existing {
-    Kind kind = Kind::missing;
-    bool writable = false;  // the running user may write it
+// Why a step failed, where the program itself decided it.
+enum class Reason {
+    none,  // the system's error says why
+    isFolder,
+    emptyPath,
+    linkLoop,
+    stickyLink,            // a link in a sticky folder anyone may write, owned by another user
+    stickyHardLink,        // a file with other links in a sticky folder anyone may write
+    pipeWithoutReader,
+    deviceTimedOut,        // a device or pipe that did not take the script in time
+    heldTooLong,           // another process held the file through the whole wait
+    noFreeName,            // every name for the new file taken through the whole wait
+    changedWhileChecked,   // the final open found another file than the one checked
+    replacedWhileWriting,  // another run replaced the file while this one wrote it in place
+    sizeLimit,             // the script would pass the process's file-size limit
 };
-Existing probe(const std::string& target);
+
+struct Error {
+    Reason reason = Reason::none;
+    std::uint32_t system = 0;  // errno or GetLastError, where reason is none
+};
 
 enum class Outcome {
     done,
@@ -42,38 +54,105 @@ enum class Outcome {
     failed,
 };
 
-// Creates the new file `name`, hidden while it is being made; busy when a
-// file of that name exists.
-Outcome createNew(const std::string& name, Handle& file);
-// Whether the file `name` is what a killed run left: this user's, and
-// untouched for over a minute, which no live run is.
-bool isLeftover(const std::string& name);
+struct Result {
+    Outcome outcome = Outcome::done;
+    Error error{};
+    bool ok() const { return outcome == Outcome::done; }
+};
+inline Result done() { return {}; }
+inline Result because(Outcome outcome, Reason reason) { return {outcome, {reason, 0}}; }
+
+// The system's own text for one of its errors, without a line end.
+std::string systemMessage(std::uint32_t error);
+
+// Which file a name held when it was looked at: device and inode (on
+// Windows, the volume and the file index).
+struct Identity {
+    std::uint64_t device = 0, file = 0;
+    friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+enum class Kind {
+    missing,
+    regular,
+    directory,
+    pipe,        // a FIFO
+    other,       // a device or a socket
+    descriptor,  // one of the process's own open files, named through /proc
+};
+
+// The path a chain of symbolic links ends at, even one that names nothing
+// yet, following each link only where the kernel's own protection would
+// let this user follow it. `kind` is descriptor when a link names one of
+// the process's own open files; the path is then to be opened as typed.
+Result resolveLinks(const std::string& path, std::string& target, Kind& kind);
+
+struct Existing {
+    Kind kind = Kind::missing;
+    Identity identity{};
+    std::uint32_t whyNotWritable = 0;            // the system's error, 0 when the user may write it
+    bool linkedElsewhereInStickyFolder = false;  // a regular file with more than one name there
+    Error error{};  // why the name could not be looked at (missing is no error)
+};
+// The name itself, a link not followed.
+Existing probe(const std::string& target);
+
+// Creates the new file `name` and makes it this run's for as long as the
+// run lives (a lock on POSIX, the missing delete sharing on Windows);
+// busy when a file of that name exists, or was taken over before it was
+// this run's.
+Result createNew(const std::string& name, Handle& file);
+// Removes the file at `name` when it is what a killed run left: on POSIX,
+// a regular file whose lock is free; on Windows, one that may be deleted,
+// which a live run's never may. Whether the name is free afterwards.
+bool removeIfLeftover(const std::string& name);
+// Removes the new file `name`, still open and this run's, as `file`.
+void discard(const std::string& name, Handle file);
 
 // Gives `file` what the file at `target` has beyond its bytes: owner and
-// group, permission bits, extended attributes and access control list
-// (on Windows, the hidden and system attributes and the access control
-// list). Refused when the user may not give it all of that.
-Outcome copyMetadata(const std::string& target, Handle file);
+// group, permission bits, extended attributes and access control list,
+// and nothing the folder would give a new file (on Windows, the hidden and
+// system attributes and the access control list). Refused when the user
+// may not give it all of that.
+Result copyMetadata(const std::string& target, Handle file);
 
-// The existing file, opened for writing where it is, not yet truncated.
-// Busy while another writer holds it (Windows shares it for reading only).
-Outcome openInPlace(const std::string& target, Handle& file);
+// The existing file `target`, opened for writing where it is, not yet
+// truncated, but only while it is still the file `expected` that was
+// checked; busy while another process holds it.
+Result openInPlace(const std::string& target, const Identity& expected, Handle& file);
+// A device or a pipe at `target` (`path` for a descriptor), opened for
+// writing without waiting for a reader.
+Result openDevice(const std::string& target, Kind kind, const Identity& expected, Handle& file);
 // An exclusive lock on a file written in place: busy while another writer
 // holds it; done without one where the file system has no locks.
-Outcome lock(Handle file);
+Result lock(Handle file);
 // Whether `size` bytes fit under the process's file-size limit.
 bool fitsSizeLimit(std::size_t size);
-bool truncate(Handle file);
-bool writeAll(Handle file, std::string_view bytes);
-bool close(Handle& file);
+Result truncate(Handle file);
+// Writes all of `bytes`; a device or pipe that takes no more is waited for
+// until `deadline` (of milliseconds()).
+Result writeAll(Handle file, std::string_view bytes, std::uint64_t deadline);
+// Whether the name `target` still holds the file open as `file`.
+bool stillAt(const std::string& target, Handle file);
+// Closes `file`; a failure of the close (a write the file system could not
+// keep) is an error.
+Result close(Handle& file);
+// Closes a second descriptor of `file`, so that a write the file system
+// reports only at close fails the run while the file is still this run's.
+Result flush(Handle file);
 
-// Puts the new file `name` (still open as `file`, which this closes when it
-// is done) in place of `target` in one step.
-Outcome replace(Handle& file, const std::string& name, const std::string& target);
-void remove(const std::string& name);
+// Puts the new file `name` (open as `file`, which stays open) in place of
+// `target` in one step.
+Result replace(Handle file, const std::string& name, const std::string& target);
 
-// A monotonic clock in milliseconds, and a short wait.
+// Holds off the signals (Ctrl+C and the like on Windows) that would end
+// the run between the truncation of a file written in place and the end
+// of its write; they act once released.
+void holdInterruptions();
+void releaseInterruptions();
+
+// A monotonic clock in milliseconds, and a wait of `ms` of them.
 std::uint64_t milliseconds();
-void pause();
+void pause(unsigned ms);
 
 }  // namespace kronvar::files

@@ -32,6 +32,9 @@ public:
     // reported as written; the previous file is then as it was.
     bool close();
 
+    // Why `open` or `close` failed, in words for the user.
+    std::string failureReason() const { return file_.reason(); }
+
 private:
     void writeLine(std::string_view text);
     void writeTimeLine(std::string_view name, const char* format, const std::tm& now);

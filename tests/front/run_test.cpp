@@ -27,6 +27,7 @@ struct Outcome {
     int status;
     std::string console;
     int clockReadings;
+    std::string errors;  // standard error
 };
 
 // Runs in `dir` as the current directory, at 5 March 1998 14:30.
@@ -41,10 +42,10 @@ Outcome runIn(const kronvar::testing::TempDir& dir, std::vector<std::string> arg
     };
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    std::ostringstream console;
-    const int status = run(static_cast<int>(argv.size()), argv.data(), console, clock);
+    std::ostringstream console, errors;
+    const int status = run(static_cast<int>(argv.size()), argv.data(), console, errors, clock);
     std::filesystem::current_path(previous);
-    return {status, console.str(), readings};
+    return {status, console.str(), readings, errors.str()};
 }
 
 TEST(Run, WithoutArgumentsOrWithHelpOnlyTheUsageIsShown) {
@@ -68,6 +69,7 @@ TEST(Run, WritesTheDefaultScriptAfterTheBannerAndReport) {
     EXPECT_EQ(o.clockReadings, 1);
     EXPECT_EQ(dir.listing(), "KRONENV.CMD\n");
     EXPECT_EQ(readFile(dir.file("KRONENV.CMD")), defaultScript);
+    EXPECT_EQ(o.errors, "") << "a run that writes its script says nothing on standard error";
 }
 
 TEST(Run, QuietShowsOnlyTheBannerAndTheFirstFileNameWins) {
@@ -79,20 +81,40 @@ TEST(Run, QuietShowsOnlyTheBannerAndTheFirstFileNameWins) {
     EXPECT_EQ(readFile(dir.file("first.cmd")), defaultScript);
 }
 
-TEST(Run, AFileThatCannotBeCreatedEndsWith99) {
+TEST(Run, AFileThatCannotBeCreatedEndsWith99AndSaysWhyOnStandardError) {
     const kronvar::testing::TempDir dir;
     std::filesystem::create_directory(dir.path() / "sub");
-    for (const std::string path : {"missing/KRONENV.CMD", "sub", ""}) {
-        SCOPED_TRACE(path);
-        const Outcome o = runIn(dir, {path});
+    // The path as typed, and the reason: the system's words, or the program's.
+    struct Case {
+        std::string path, reason;
+    };
+    const std::vector<Case> cases{
+#ifdef _WIN32
+        {"missing/KRONENV.CMD", ""},  // the system's words, which Wine's and Windows' differ in
+#else
+        {"missing/KRONENV.CMD", "No such file or directory"},
+#endif
+        {"sub", "it is a folder"},
+        {"", "the path is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Outcome o = runIn(dir, {c.path});
         EXPECT_EQ(o.status, 99);
         EXPECT_EQ(o.console, banner + fixture("report-defaults.txt") + "ERROR: UNABLE TO CREATE FILE\n<" +
-                                 path + ">\n\n");
+                                 c.path + ">\n\n");
+        const std::string start = "kronvar: cannot write \"" + c.path + "\": ";
+        EXPECT_EQ(o.errors.substr(0, start.size()), start);
+        if (!c.reason.empty()) {
+            EXPECT_EQ(o.errors, start + c.reason + "\n");
+        }
+        EXPECT_EQ(o.errors.find('\n'), o.errors.size() - 1) << "one line";
         EXPECT_EQ(dir.listing(), "sub\n");
 
-        const Outcome quiet = runIn(dir, {"-Q", path});
+        const Outcome quiet = runIn(dir, {"-Q", c.path});
         EXPECT_EQ(quiet.status, 99);
-        EXPECT_EQ(quiet.console, banner + "ERROR: UNABLE TO CREATE FILE\n<" + path + ">\n\n");
+        EXPECT_EQ(quiet.console, banner + "ERROR: UNABLE TO CREATE FILE\n<" + c.path + ">\n\n");
+        EXPECT_EQ(quiet.errors, o.errors) << "quiet hides nothing of the error";
     }
 }
 
@@ -103,6 +125,7 @@ TEST(Run, AScriptThatCannotBeWrittenWholeEndsWith99) {
     const Outcome o = runIn(dir, {"-Q", full});
     EXPECT_EQ(o.status, 99);
     EXPECT_EQ(o.console, banner + "ERROR: UNABLE TO CREATE FILE\n<" + full + ">\n\n");
+    EXPECT_EQ(o.errors, "kronvar: cannot write \"" + full + "\": No space left on device\n");
 }
 #endif
 
@@ -116,6 +139,7 @@ TEST(Run, AControlCharacterAsSeparatorIsRefusedBeforeAnyFileIsTouched) {
         EXPECT_EQ(o.console,
                   banner + fixture("report-defaults.txt") + "ERROR: INVALID SEPARATOR CHARACTER\n\n");
         EXPECT_EQ(o.clockReadings, 0);
+        EXPECT_EQ(o.errors, "kronvar: invalid separator: a control character\n");
         EXPECT_EQ(readFile(dir.file("KRONENV.CMD")), "old");
 
         const Outcome quiet = runIn(dir, {"-Q", std::string{'-', separator}, "new.cmd"});
@@ -141,6 +165,7 @@ TEST(Run, AClockThatCannotBeReadWritesNoScript) {
     const Outcome o = runIn(dir, {"-Q"}, false);
     EXPECT_EQ(o.status, 99);
     EXPECT_EQ(o.console, banner + "ERROR: UNABLE TO READ CLOCK\n\n");
+    EXPECT_EQ(o.errors, "kronvar: cannot read the clock\n");
     EXPECT_EQ(dir.listing(), "");
 }
 

@@ -36,16 +36,18 @@ fresh() {
 # Which call of each traced system call the run makes on its temporary file:
 # the program is deterministic, so the Nth call is the same in every run.
 fresh
-(cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,write,close,rename "$program" -A -Q K.CMD >/dev/null)
+(cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,write,close,rename,dup "$program" -A -Q K.CMD >/dev/null)
 callNumber() {  # SYSCALL PATTERN: the number of the first SYSCALL line matching PATTERN from the create on
     awk -v call="$1(" -v pattern="$2" '/^openat\(.*kronvar-/ { created = 1 }
         index($0, call) == 1 { ++n; if (created && $0 ~ pattern) { print n; exit } }' "$work/trace"
 }
 fd=$(awk '/^openat\(.*kronvar-.*= [0-9]+$/ { print $NF; exit }' "$work/trace")
 [ -n "$fd" ] || { echo "the run created no temporary file:"; cat "$work/trace"; exit 1; }
+# Its close is checked on a second descriptor, closed before the rename.
+second=$(awk -v fd="$fd" 'index($0, "dup(" fd ")") == 1 { print $NF; exit }' "$work/trace")
 steps=("create openat $(callNumber openat 'kronvar-')"
        "write write $(callNumber write "^write\\($fd,")"
-       "close close $(callNumber close "^close\\($fd\\)")"
+       "close close $(callNumber close "^close\\($second\\)")"
        "rename rename $(callNumber rename 'kronvar-')")
 
 printf '%-8s %-7s %-16s %s\n' step status "old file intact" "temporary file left"

@@ -105,7 +105,7 @@ for where in open closed; do
     head -c 4096 /dev/zero >"$dir/console.log" && chown nobody "$dir/console.log"
     [ $where = closed ] && chmod 555 "$dir"
     status=0; (cd "$dir" && asNobody bash -c "ulimit -f 2; exec '$program' -A T.CMD >>console.log") || status=$?
-    [ "$status" = 0 ] && head -c 11 "$dir/T.CMD" | cmp -s - <(printf '@ECHO OFF\r\n') && [ "$(stat -c %s "$dir/console.log")" = 4096 ] &&
+    [ "$status" = 0 ] && isWhole "$dir/T.CMD" && [ "$(stat -c %s "$dir/console.log")" = 4096 ] &&
         ok "a console past the limit, $where folder: 0 and the script written" ||
         fail "a console past the limit, $where folder: status $status"
     chmod 755 "$dir"
@@ -145,14 +145,15 @@ printf '%s' "$old" >"$dir/c.cmd" && chmod 666 "$dir/c.cmd"  # root's: the collea
 before=$(inode "$dir/c.cmd")
 status=0; (cd "$dir" && asNobody "$program" -Q c.cmd >/dev/null) || status=$?
 [ "$status" = 0 ] && [ "$(inode "$dir/c.cmd")" = "$before" ] && [ "$(stat -c %U "$dir/c.cmd")" = root ] &&
-    head -c 11 "$dir/c.cmd" | cmp -s - <(printf '@ECHO OFF\r\n') &&
+    isWhole "$dir/c.cmd" &&
     ok "nobody rewrites a colleague's 0666 file in a 0777 folder: written in place, still root's" ||
     fail "a colleague's file: status $status, $(stat -c '%i %U' "$dir/c.cmd") (was $before root)"
 # A read-only file is not the user's to write: 99, not replaced.
 dir=$work/readonly && mkdir "$dir" && chmod 777 "$dir" && printf '%s' "$old" >"$dir/r.cmd" && chmod 444 "$dir/r.cmd"
-chown nobody "$dir/r.cmd"
-status=0; (cd "$dir" && asNobody "$program" -Q r.cmd >/dev/null) || status=$?
-[ "$status" = 99 ] && isOld "$dir/r.cmd" && ok "nobody's own 0444 file: 99, untouched" ||
+chown nobody:nogroup "$dir/r.cmd"  # group root would refuse it for another reason
+status=0; (cd "$dir" && asNobody "$program" -Q r.cmd >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 99 ] && isOld "$dir/r.cmd" && grep -qx 'kronvar: cannot write "r.cmd": Permission denied' "$work/err" &&
+    ok "nobody's own 0444 file: 99, untouched, and standard error says why" ||
     fail "a read-only file: status $status"
 
 # 4. Links: loops and over-long chains are refused with every link as it
@@ -163,17 +164,18 @@ printf '%s' "$old" >"$dir/end.cmd"
 previous=end.cmd
 for i in $(seq 1 41); do ln -s "$previous" "$dir/chain$i"; previous=chain$i; done
 for name in loop1 self chain41; do
-    status=0; (cd "$dir" && "$program" -Q $name >/dev/null) || status=$?
-    [ "$status" = 99 ] && [ -L "$dir/$name" ] && [ -L "$dir/chain1" ] && ok "$name: 99, links intact" ||
+    status=0; (cd "$dir" && "$program" -Q $name >/dev/null 2>"$work/err") || status=$?
+    [ "$status" = 99 ] && [ -L "$dir/$name" ] && [ -L "$dir/chain1" ] &&
+        grep -qx "kronvar: cannot write \"$name\": its links loop or are too many" "$work/err" && ok "$name: 99, links intact" ||
         fail "$name: status $status"
 done
 (cd "$dir" && "$program" -Q chain40 >/dev/null) && [ -L "$dir/chain40" ] && [ -L "$dir/chain1" ] &&
-    head -c 11 "$dir/end.cmd" | cmp -s - <(printf '@ECHO OFF\r\n') && ok "a chain of 40 links: the file at its end replaced" ||
+    isWhole "$dir/end.cmd" && ok "a chain of 40 links: the file at its end replaced" ||
     fail "a chain of 40 links"
 printf '%s' "$old" >"$dir/sub/target.cmd" && ln -s target.cmd "$dir/sub/link.cmd" && ln -s link.cmd "$dir/sub/twice.cmd"
 (cd "$dir" && "$program" -Q sub/twice.cmd >/dev/null)
 [ -L "$dir/sub/link.cmd" ] && [ -L "$dir/sub/twice.cmd" ] && [ ! -e "$dir/target.cmd" ] &&
-    head -c 11 "$dir/sub/target.cmd" | cmp -s - <(printf '@ECHO OFF\r\n') &&
+    isWhole "$dir/sub/target.cmd" &&
     ok "two relative links in a subfolder, followed there" || fail "relative links in a subfolder"
 # A hard link keeps the old script under its other name.
 printf '%s' "$old" >"$dir/a.cmd" && ln "$dir/a.cmd" "$dir/b.cmd"
@@ -182,40 +184,84 @@ isOld "$dir/b.cmd" && [ "$(inode "$dir/a.cmd")" != "$(inode "$dir/b.cmd")" ] &&
     ok "a hard link: the named file new, the other name the old script" || fail "a hard link"
 
 # 5. Runs killed at each call from the new file's creation to the rename
-# leave nothing once the leftovers are old and one more run has passed.
+# leave files that the next run removes at once: no live run holds them.
 dir=$work/killed && mkdir "$dir" && printf '%s' "$old" >"$dir/K.CMD"
-(cd "$dir" && strace -qq -o "$work/trace" -e trace=openat,fchmod,write,close,rename "$program" -A -Q K.CMD >/dev/null)
+(cd "$dir" && strace -qq -o "$work/trace" -e trace=openat,flock,fchmod,write,dup,close,rename "$program" -A -Q K.CMD >/dev/null)
 # Each call from the create to the rename, as "name number" (the number
 # counts that call's lines in the trace, as strace's when= does).
 calls=$(awk '{ name = $0; sub(/\(.*/, "", name); ++n[name] }
-    /^openat\(.*kronvar-/ { on = 1 } on { print name, n[name] } on && name == "rename" { exit }' "$work/trace")
+    /^openat\(.*kronvar-.*O_CREAT/ { on = 1 } on { print name, n[name] } on && name == "rename" { exit }' "$work/trace")
 [ -n "$calls" ] || fail "no calls traced from the create to the rename"
 while read -r call number; do
     (cd "$dir" && exec strace -qq -o /dev/null -e trace="$call" -e inject="$call:signal=SIGKILL:when=$number" \
         "$program" -A -Q K.CMD >/dev/null 2>&1) &
     wait $! 2>/dev/null || true
-    head -c 11 "$dir/K.CMD" | cmp -s - <(printf '@ECHO OFF\r\n') || isOld "$dir/K.CMD" ||
-        fail "killed at $call #$number: the script is neither the old nor a new one"
+    isWhole "$dir/K.CMD" || isOld "$dir/K.CMD" || fail "killed at $call #$number: the script is neither the old nor a new one"
 done <<<"$calls"
 left=$(ls -A "$dir" | grep -vc '^K\.CMD$' || true)
-find "$dir" -name '.kronvar-*' -exec touch -d '2 minutes ago' {} +
 (cd "$dir" && "$program" -Q K.CMD >/dev/null)
-[ "$(ls -A "$dir")" = K.CMD ] && ok "runs killed at each call left $left files; one more run removed them" ||
-    fail "leftovers after one more run: $(ls -A "$dir" | tr '\n' ' ')"
-# Only this user's files of this target, over a minute old, go: a fresh
-# one (a live run's) stays, and so does another user's old one, and one of
-# another target. The names are those the run tries, from a trace.
-first=$(cd "$dir" && strace -qq -o /dev/stdout -e trace=openat "$program" -Q K.CMD 2>/dev/null |
-    sed -n 's/^openat([^"]*"\([^"]*kronvar-[^"]*\)".*O_EXCL.*/\1/p' | head -n1)
-second=${first%-00.tmp}-01.tmp
+[ "$(ls -A "$dir")" = K.CMD ] && ((left > 0)) && ok "runs killed at each call left $left file(s); the next run removed them at once" ||
+    fail "leftovers after one more run: $(ls -A "$dir" | tr '\n' ' ') (left $left)"
+# 64 runs killed one after another at their rename: each removes what the
+# one before left. Then 64 files of dead runs at every name at once (runs
+# killed together): the next run removes them all and does not wait.
+for i in $(seq 1 64); do
+    (cd "$dir" && exec strace -qq -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL "$program" -Q K.CMD >/dev/null 2>&1) &
+    wait $! 2>/dev/null || true
+done
+left=$(ls -A "$dir" | grep -vc '^K\.CMD$' || true)
+[ "$left" = 1 ] && ok "64 runs killed one after another at their rename left 1 file" || fail "64 killed runs left $left files"
+pattern=$(ls -A "$dir" | grep kronvar- | sed 's/-[0-9][0-9]\.tmp$//' | head -n1)
+for slot in $(seq -w 0 63); do touch "$dir/$pattern-$slot.tmp"; done
+start=$(date +%s%N)
+status=0; (cd "$dir" && "$program" -Q K.CMD >/dev/null) || status=$?
+took=$((($(date +%s%N) - start) / 1000000))
+[ "$status" = 0 ] && [ "$(ls -A "$dir")" = K.CMD ] && isWhole "$dir/K.CMD" && ((took < 1000)) &&
+    ok "every name held by a dead run's file: the next run removed all 64 in ${took} ms" ||
+    fail "every name a dead run's: status $status in $took ms, $(ls -A "$dir" | wc -l) entries"
+
+# The names the run tries for K.CMD, from a trace.
+names=$(cd "$dir" && strace -qq -o /dev/stdout -e trace=openat "$program" -Q K.CMD 2>/dev/null |
+    sed -n 's/^openat([^"]*"\([^"]*kronvar-[^"]*\)".*O_EXCL.*/\1/p' | head -n1 || true)
+rm -f "$dir"/.kronvar-*
+first=$names && second=${first%-00.tmp}-01.tmp && third=${first%-00.tmp}-02.tmp
 [ -n "$first" ] || fail "no name of a new file in the trace"
-touch "$dir/$first" "$dir/.kronvar-0000000000000000-00.tmp"
-touch -d '2 minutes ago' "$dir/$second" && chown nobody "$dir/$second"
+# A live run's new file goes never, however old it looks: run A held at
+# its rename while its file is aged two minutes (a clock ahead, or a run
+# paused), then run B. Before, B took it for a leftover, A renamed B's
+# half-made file over the script and exited 0, B exited 99.
+for i in 1 2; do
+    printf '%s' "$old" >"$dir/K.CMD"
+    (cd "$dir" && exec strace -qq -o /dev/null -e trace=rename -e inject=rename:delay_enter=1500000 \
+        "$program" -Q K.CMD >/dev/null 2>"$work/errA") &
+    a=$!
+    for _ in $(seq 1 100); do [ -e "$dir/$first" ] && break; sleep 0.01; done
+    touch -d '2 minutes ago' "$dir/$first"
+    statusB=0; (cd "$dir" && "$program" -A -Q K.CMD >/dev/null 2>"$work/errB") || statusB=$?
+    afterB=$(isWhole "$dir/K.CMD" && echo whole || echo not)
+    statusA=0; wait $a || statusA=$?
+    names=$(tail -n +2 "$dir/K.CMD" | sed -n 's/^SET \(KV[A-Z]*\)=.*/\1/p' | tr '\n' ' ')
+    [ "$statusA" = 0 ] && [ "$statusB" = 0 ] && [ "$afterB" = whole ] && [ "$names" = "$short" ] &&
+        [ "$(ls -A "$dir")" = K.CMD ] && ok "a live run's file aged 2 minutes stays: both runs 0, the last rename's script whole" ||
+        fail "a live run's aged file: A $statusA ($(cat "$work/errA")), B $statusB ($(cat "$work/errB")), after B $afterB, names $names"
+done
+# What is no leftover stays: a FIFO, a link, a folder at a name, a file of
+# another target; another user's file stays for a user who may not remove
+# it and goes for root, who may.
+mkfifo "$dir/$first" && ln -s K.CMD "$dir/$second" && mkdir "$dir/$third"
+touch "$dir/.kronvar-0000000000000000-00.tmp"
 (cd "$dir" && "$program" -Q K.CMD >/dev/null)
-[ -e "$dir/$first" ] && [ -e "$dir/$second" ] && [ -e "$dir/.kronvar-0000000000000000-00.tmp" ] &&
-    ok "a fresh file of this target, another user's old one and one of another target stay" ||
-    fail "removed: $(for f in "$first" "$second" .kronvar-0000000000000000-00.tmp; do [ -e "$dir/$f" ] || printf '%s ' "$f"; done)"
-rm -f "$dir/$first" "$dir/$second" "$dir/.kronvar-0000000000000000-00.tmp"
+[ -p "$dir/$first" ] && [ -L "$dir/$second" ] && [ -d "$dir/$third" ] && [ -e "$dir/.kronvar-0000000000000000-00.tmp" ] &&
+    isWhole "$dir/K.CMD" && ok "a FIFO, a link and a folder at the names, and another target's file, stay" ||
+    fail "what is no leftover: $(ls -A "$dir" | tr '\n' ' ')"
+rm -rf "${dir:?}/$first" "${dir:?}/$second" "${dir:?}/$third" "$dir/.kronvar-0000000000000000-00.tmp"
+sticky=$work/sticky-left && mkdir "$sticky" && chmod 1777 "$sticky" && printf '%s' "$old" >"$sticky/K.CMD" && chmod 666 "$sticky/K.CMD"
+touch "$sticky/$first" && chmod 666 "$sticky/$first"  # root's, as a killed root run leaves it
+(cd "$sticky" && asNobody "$program" -Q K.CMD >/dev/null)
+[ -e "$sticky/$first" ] && ok "root's leftover stays for nobody, who may not remove it" || fail "nobody removed root's leftover"
+chown nobody "$sticky/$first"
+(cd "$sticky" && "$program" -Q K.CMD >/dev/null)
+[ ! -e "$sticky/$first" ] && ok "nobody's leftover goes for root" || fail "root did not remove nobody's leftover"
 
 # 6. Faults where the trace shows the call: a name taken (EEXIST) is tried
 # again under another, created with O_EXCL; EPERM on the create is a
@@ -232,8 +278,162 @@ status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=openat -e inject="opena
 [ "$status" = 0 ] && [ "$(ls -A "$dir")" = K.CMD ] && ok "EPERM on the create: written in place" || fail "EPERM on the create: status $status"
 script=$(awk 'index($0, "write(") == 1 { ++n } /^write\([0-9]+, "@ECHO OFF/ { print n; exit }' "$work/trace")
 status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=write -e inject="write:error=EINTR:when=$script" "$program" -Q K.CMD >/dev/null) || status=$?
-[ "$status" = 0 ] && head -c 11 "$dir/K.CMD" | cmp -s - <(printf '@ECHO OFF\r\n') && ok "EINTR on the script's write: tried again" ||
+[ "$status" = 0 ] && isWhole "$dir/K.CMD" && ok "EINTR on the script's write: tried again" ||
     fail "EINTR on the script's write: status $status"
+
+# 7. What another user can plant, and what a run must not wait for.
+# A link another user plants in a sticky folder anyone may write is not
+# followed by root, whatever fs.protected_symlinks says: neither to a file
+# root alone may write nor to a name in a folder root alone may enter. A
+# link of root's own there is followed.
+dir=$work/planted && mkdir "$dir" && chmod 1777 "$dir"
+mkdir "$work/private" && chmod 700 "$work/private" && printf 'secret\n' >"$work/private/secret.conf"
+asNobody ln -s "$work/private/secret.conf" "$dir/KRONENV.CMD"
+asNobody ln -s "$work/private/new.conf" "$dir/new.cmd"
+for name in KRONENV.CMD new.cmd; do
+    status=0; (cd "$dir" && "$program" -Q $name >/dev/null 2>"$work/err") || status=$?
+    [ "$status" = 99 ] && [ "$(cat "$work/private/secret.conf")" = secret ] && [ ! -e "$work/private/new.conf" ] &&
+        grep -qx "kronvar: cannot write \"$name\": a link in a sticky folder anyone may write, owned by another user, is not followed" "$work/err" &&
+        ok "root and nobody's link $name in a sticky folder: 99, not followed, and why" ||
+        fail "nobody's link $name in a sticky folder: status $status, $(cat "$work/err")"
+done
+ln -s "$work/private/own.cmd" "$dir/own.cmd"
+(cd "$dir" && "$program" -Q own.cmd >/dev/null) && isWhole "$work/private/own.cmd" && [ -L "$dir/own.cmd" ] &&
+    ok "root's own link in a sticky folder is followed" || fail "root's own link in a sticky folder"
+# A hard link to another's file in such a folder is never written in
+# place: nobody's run, which may not replace root's file there, gives 99.
+printf '%s' "$old" >"$work/private/linked.cmd" && chmod 666 "$work/private/linked.cmd" && chmod 711 "$work/private"
+ln "$work/private/linked.cmd" "$dir/linked.cmd"
+status=0; (cd "$dir" && asNobody "$program" -Q linked.cmd >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 99 ] && isOld "$work/private/linked.cmd" &&
+    grep -qx 'kronvar: cannot write "linked.cmd": a file with other links in a sticky folder anyone may write is not written in place' "$work/err" &&
+    ok "a multiply linked file in a sticky folder: 99, not written in place" ||
+    fail "a multiply linked file in a sticky folder: status $status, $(cat "$work/err")"
+chmod 700 "$work/private"
+
+# A FIFO at the target: no reader, 99 at once; a reader, the script; a
+# reader that never reads a full pipe, 99 after the wait.
+dir=$work/fifo && mkdir "$dir" && mkfifo -m 666 "$dir/K.CMD"
+start=$(date +%s%N)
+status=0; (cd "$dir" && timeout 20 "$program" -Q K.CMD >/dev/null 2>"$work/err") || status=$?
+took=$((($(date +%s%N) - start) / 1000000))
+[ "$status" = 99 ] && ((took < 1000)) && grep -qx 'kronvar: cannot write "K.CMD": a pipe with no reader' "$work/err" &&
+    ok "a FIFO without a reader: 99 in ${took} ms, and why" || fail "a FIFO without a reader: status $status after $took ms"
+cat "$dir/K.CMD" >"$work/read" &
+reader=$!
+status=0; (cd "$dir" && timeout 20 "$program" -Q -A K.CMD >/dev/null) || status=$?
+wait $reader
+[ "$status" = 0 ] && isWhole "$work/read" && ok "a FIFO with a reader: 0, the reader has the whole script" ||
+    fail "a FIFO with a reader: status $status"
+exec 8<>"$dir/K.CMD"
+head -c 65536 /dev/zero >&8  # the pipe's buffer, full
+start=$(date +%s%N)
+status=0; (cd "$dir" && timeout 20 "$program" -Q K.CMD >/dev/null 2>"$work/err") || status=$?
+took=$((($(date +%s%N) - start) / 1000000))
+exec 8>&-
+[ "$status" = 99 ] && ((took >= 4900 && took < 7000)) &&
+    grep -qx 'kronvar: cannot write "K.CMD": the device or pipe did not take the script before the 5-second wait ran out' "$work/err" &&
+    ok "a full FIFO whose reader never reads: 99 after ${took} ms, and why" || fail "a full FIFO: status $status after $took ms, $(cat "$work/err")"
+
+# Every name for the new file taken by another user (links, FIFOs,
+# folders: nothing root could take for a leftover) in a sticky folder:
+# root's run waits its 5 s, then writes in place.
+dir=$work/squatted && mkdir "$dir" && chmod 1777 "$dir" && printf '%s' "$old" >"$dir/K.CMD"
+pattern=$(cd "$dir" && strace -qq -o /dev/stdout -e trace=openat "$program" -Q K.CMD 2>/dev/null |
+    sed -n 's/^openat([^"]*"\([^"]*kronvar-[^"]*\)-00\.tmp".*O_EXCL.*/\1/p' | head -n1)
+printf '%s' "$old" >"$dir/K.CMD"
+for slot in $(seq -w 0 63); do
+    case $((10#$slot % 3)) in
+    0) asNobody mkdir "$dir/$pattern-$slot.tmp" ;;
+    1) asNobody ln -s /etc/passwd "$dir/$pattern-$slot.tmp" ;;
+    2) asNobody mkfifo "$dir/$pattern-$slot.tmp" ;;
+    esac
+done
+start=$(date +%s%N)
+status=0; (cd "$dir" && timeout 20 "$program" -Q K.CMD >/dev/null 2>"$work/err") || status=$?
+took=$((($(date +%s%N) - start) / 1000000))
+[ "$status" = 0 ] && isWhole "$dir/K.CMD" && ((took >= 4900 && took < 7000)) && [ "$(ls -A "$dir" | wc -l)" = 65 ] &&
+    ok "64 names taken by nobody: root's run waited ${took} ms, then wrote in place" ||
+    fail "64 names taken: status $status after $took ms, $(cat "$work/err")"
+rm "$dir/K.CMD"
+status=0; (cd "$dir" && timeout 20 "$program" -Q K.CMD >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 99 ] && [ ! -e "$dir/K.CMD" ] &&
+    grep -qx 'kronvar: cannot write "K.CMD": no name for the new file came free before the 5-second wait ran out' "$work/err" &&
+    ok "64 names taken and no file to write in place: 99, and why" || fail "64 names taken, no file: status $status"
+
+# The process's own descriptors, given as relative paths (a leading / is
+# an option): standard output on a pipe, and a file already deleted.
+dir=$work/descriptors && mkdir "$dir"
+up=$(realpath -s --relative-to="$dir" /dev)
+status=0; (cd "$dir" && "$program" -Q "$up/stdout" | cat >"$work/piped"; exit "${PIPESTATUS[0]}") || status=$?
+sed -n '/^@ECHO OFF\r$/,$p' "$work/piped" >"$work/script"
+[ "$status" = 0 ] && isWhole "$work/script" && [ -z "$(ls -A "$dir")" ] &&
+    ok "$up/stdout on a pipe: 0, the script on the pipe" || fail "$up/stdout on a pipe: status $status"
+(
+    cd "$dir" && exec 7<>gone.cmd && rm gone.cmd
+    status=0; "$program" -Q "$up/fd/7" >/dev/null || status=$?
+    cat <&7 >"$work/gone"
+    [ "$status" = 0 ] && isWhole "$work/gone" && [ -z "$(ls -A)" ] || exit 1
+) && ok "$up/fd/7 on a deleted file: 0, written to it, no new file" || fail "$up/fd/7 on a deleted file: $(ls -A "$dir")"
+
+# In place, a signal from the truncation to the end of the write acts
+# only after it: the file is the whole new script, never empty.
+dir=$work/signals && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"  # a closed folder
+for signal in SIGINT SIGTERM SIGHUP SIGUSR1; do
+    printf '%s' "$old" >"$dir/T.CMD"
+    status=0; (cd "$dir" && asNobody strace -qq -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=$signal \
+        "$program" -Q T.CMD >/dev/null 2>&1) || status=$?
+    [ "$status" -gt 128 ] && isWhole "$dir/T.CMD" && ok "$signal at the truncation in place: the whole script, then the signal ($status)" ||
+        fail "$signal at the truncation in place: status $status, $(wc -c <"$dir/T.CMD") bytes"
+done
+
+# An in-place writer held at its truncation while another run replaces
+# the file: its status tells where its bytes went.
+dir=$work/overtaken && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"
+(cd "$dir" && exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups strace -qq -o /dev/null \
+    -e trace=ftruncate -e inject=ftruncate:delay_enter=800000:when=1 "$program" -Q T.CMD >/dev/null 2>"$work/err") &
+a=$!
+sleep 0.3
+(cd "$dir" && "$program" -Q -A T.CMD >/dev/null)  # root may create files here: replaces
+statusA=0; wait $a || statusA=$?
+names=$(tail -n +2 "$dir/T.CMD" | sed -n 's/^SET \(KV[A-Z]*\)=.*/\1/p' | tr '\n' ' ')
+if [ "$statusA" = 0 ] && [ "$names" = "$short" ] && isWhole "$dir/T.CMD"; then
+    ok "an in-place writer overtaken by a replacement started over: 0, its script whole"
+elif [ "$statusA" = 99 ] && [ "$names" = "$long" ] &&
+    grep -qx 'kronvar: cannot write "T.CMD": another run replaced the file while this one wrote it' "$work/err"; then
+    ok "an in-place writer overtaken by a replacement: 99, the other run's script whole"
+else
+    fail "an overtaken in-place writer: status $statusA, names $names, $(cat "$work/err")"
+fi
+
+# A link swapped in for the name while an in-place run is held between
+# its checks and its open is not followed.
+dir=$work/swapped && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"
+printf 'victim\n' >"$work/victim" && chmod 666 "$work/victim"
+touch "$work/trace" && chmod 666 "$work/trace"
+(cd "$dir" && asNobody strace -qq -o "$work/trace" -e trace=openat "$program" -Q T.CMD >/dev/null)
+number=$(awk 'index($0, "openat(") == 1 { ++n } /^openat\([^"]*"T\.CMD"/ { print n; exit }' "$work/trace")
+(cd "$dir" && exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups strace -qq -o /dev/null \
+    -e trace=openat -e inject=openat:delay_enter=800000:when=$number "$program" -Q T.CMD >/dev/null 2>"$work/err") &
+a=$!
+sleep 0.3
+ln -sf "$work/victim" "$dir/T.CMD"
+status=0; wait $a || status=$?
+[ "$status" = 99 ] && [ "$(cat "$work/victim")" = victim ] &&
+    grep -qx 'kronvar: cannot write "T.CMD": the file changed while it was being checked' "$work/err" &&
+    ok "a link swapped in after the checks: 99, not followed, and why" || fail "a link swapped in: status $status, $(cat "$work/err")"
+
+# A folder's default ACL is not what the old file had: the new one carries
+# the old file's ACL, here none.
+if command -v setfacl >/dev/null && mkdir "$work/acl" && setfacl -d -m u:nobody:rw "$work/acl" 2>/dev/null; then
+    dir=$work/acl && printf '%s' "$old" >"$dir/p.cmd" && setfacl -b "$dir/p.cmd" && chmod 660 "$dir/p.cmd"
+    (cd "$dir" && "$program" -Q p.cmd >/dev/null)
+    acl=$(getfacl -pc "$dir/p.cmd" 2>/dev/null | grep . | tr '\n' ' ')
+    [ "$acl" = "user::rw- group::rw- other::--- " ] && [ "$(stat -c %a "$dir/p.cmd")" = 660 ] && isWhole "$dir/p.cmd" &&
+        ok "a folder's default ACL: the new file has exactly the old one's entries" || fail "a folder's default ACL: $acl"
+else
+    echo "SKIPPED the default ACL: acl is not installed, or the file system takes none"
+fi
 
 echo "$failed failed"
 exit $((failed > 0))

@@ -3,7 +3,7 @@
 # Makes each step of replacing a script fail in turn on the real program,
 # through strace's fault injection, and checks that the previous script is
 # left byte for byte, that no temporary file stays behind and that the run
-# ends with 99. Then the cases written where they are: a refused create or
+# ends with 99, saying why on standard error. Then the cases written where they are: a refused create or
 # rename, a writable script in a directory that takes no new file, and
 # another user's in a sticky directory, run as an unprivileged user, since
 # root passes every permission check.
@@ -57,7 +57,7 @@ for step in "${steps[@]}"; do
     fresh
     set +e
     output=$(cd "$work/dir" && strace -qq -o /dev/null -e trace="$call" -e inject="$call:error=EIO:when=$number" \
-             "$program" -A -Q K.CMD)
+             "$program" -A -Q K.CMD 2>"$work/err")
     status=$?
     set -e
     intact=no; cmp -s "$work/old" "$work/dir/K.CMD" && intact=yes
@@ -67,6 +67,7 @@ for step in "${steps[@]}"; do
     [ "$intact" = yes ] || fail "$name: the previous script changed"
     [ -z "$left" ] || fail "$name: left $left"
     grep -qx 'ERROR: UNABLE TO CREATE FILE' <<<"$output" || fail "$name: no error message"
+    grep -qx 'kronvar: cannot write "K.CMD": Input/output error' "$work/err" || fail "$name: standard error: $(cat "$work/err")"
 done
 
 # Killed part way, the run cannot tidy up, but the previous script stands.

@@ -20,6 +20,10 @@ Handle handle(HANDLE h) { return {reinterpret_cast<std::intptr_t>(h)}; }
 
 std::wstring wide(const std::string& path) { return extendedLength(widen(path)); }
 
+Result systemError(Outcome outcome, DWORD error = GetLastError()) {
+    return {outcome, {Reason::none, static_cast<std::uint32_t>(error)}};
+}
+
 // A new file is deleted when its last handle closes, so that a killed run
 // leaves nothing, until it is about to be renamed.
 bool deleteOnClose(HANDLE h, bool on) {
@@ -28,11 +32,41 @@ bool deleteOnClose(HANDLE h, bool on) {
     return SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
+bool identityOf(HANDLE h, Identity& identity, DWORD* attributes = nullptr) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(h, &information)) return false;
+    identity = {information.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    if (attributes != nullptr) *attributes = information.dwFileAttributes;
+    return true;
+}
+
+// The name itself, a link not followed, opened for nothing but a look.
+HANDLE lookAt(const std::string& name) {
+    return CreateFileW(wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// Whether two access control lists hold the same entries in the same order.
+bool sameAcl(const ACL* a, const ACL* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return a->AclSize == b->AclSize && std::memcmp(a, b, a->AclSize) == 0;
+}
+
+// Set while a write in place runs: a console's Ctrl+C, Ctrl+Break or close
+// waits for it.
+HANDLE writeDone = nullptr;
+
+BOOL WINAPI waitForTheWrite(DWORD) {
+    if (writeDone != nullptr) WaitForSingleObject(writeDone, INFINITE);
+    return FALSE;  // then whatever would have happened happens
+}
+
 }  // namespace
 
 namespace windows {
 
-Outcome renameOpenFile(HANDLE file, const std::wstring& target, SetInformation set) {
+Result renameOpenFile(HANDLE file, const std::wstring& target, SetInformation set) {
     // FILE_RENAME_INFO with the name after it; its first member is a
     // BOOLEAN or, from Windows 10 1607, a DWORD of flags in the same place.
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
@@ -47,33 +81,48 @@ Outcome renameOpenFile(HANDLE file, const std::wstring& target, SetInformation s
     constexpr auto renameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
     const DWORD flags = replaceIfExists | posixSemantics;
     std::memcpy(buffer.data(), &flags, sizeof flags);
-    if (set(file, renameInfoEx, buffer.data(), static_cast<DWORD>(buffer.size()))) return Outcome::done;
+    if (set(file, renameInfoEx, buffer.data(), static_cast<DWORD>(buffer.size()))) return done();
     DWORD error = GetLastError();
     // Older Windows, FAT, some shares and Wine know only the classic rename.
     if (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED) {
         const DWORD classic = TRUE;  // ReplaceIfExists, with the rest of its DWORD zero
         std::memcpy(buffer.data(), &classic, sizeof classic);
-        if (set(file, FileRenameInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) return Outcome::done;
+        if (set(file, FileRenameInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) return done();
         error = GetLastError();
     }
-    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? Outcome::refused
-                                                                            : Outcome::failed;
+    return systemError(
+        error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? Outcome::refused : Outcome::failed,
+        error);
 }
 
 }  // namespace windows
 
-bool resolveLinks(const std::string& path, std::string& target) {
+std::string systemMessage(std::uint32_t error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length != 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(error) : toUtf8(message);
+}
+
+Result resolveLinks(const std::string& path, std::string& target, Kind& kind) {
     target = path;
+    kind = Kind::missing;
     const std::wstring name = wide(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        return true;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return done();
     const HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        // A loop, or more links than the system follows, is no target.
-        return error != ERROR_CANT_RESOLVE_FILENAME && error != ERROR_TOO_MANY_LINKS;
+        // A loop, or more than the 63 reparse points the system follows.
+        if (error == ERROR_CANT_RESOLVE_FILENAME || error == ERROR_TOO_MANY_LINKS)
+            return because(Outcome::failed, Reason::linkLoop);
+        return done();  // a link to a name that does not exist yet: created by the replacement
     }
     std::wstring final(32768, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), 0);
@@ -82,7 +131,7 @@ bool resolveLinks(const std::string& path, std::string& target) {
         final.resize(length);
         target = toUtf8(final);
     }
-    return true;
+    return done();
 }
 
 Existing probe(const std::string& target) {
@@ -90,119 +139,187 @@ Existing probe(const std::string& target) {
         CreateFileW(wide(target).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {};
-    BY_HANDLE_FILE_INFORMATION information{};
+    Existing existing;
+    DWORD attributes = 0;
     const bool disk = GetFileType(h) == FILE_TYPE_DISK;  // not NUL, CON or a pipe
-    const bool known = disk && GetFileInformationByHandle(h, &information);
+    const bool known = disk && identityOf(h, existing.identity, &attributes);
     CloseHandle(h);
-    if (!disk) return {Kind::other, true};
-    if (!known) return {Kind::directory, false};  // nothing to write to
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {Kind::directory, false};
-    return {Kind::regular, (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0};
+    if (!disk) {
+        existing.kind = Kind::other;
+    } else if (!known || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        existing.kind = Kind::directory;  // nothing to write to
+    } else {
+        existing.kind = Kind::regular;
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) existing.whyNotWritable = ERROR_ACCESS_DENIED;
+    }
+    return existing;
 }
 
-// A file a run left between clearing that and its rename; whether it is
-// this user's shows when it is deleted, which fails where the user may not.
-bool isLeftover(const std::string& leftover) {
-    const std::wstring name = wide(leftover);
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return false;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    const auto ticks = [](const FILETIME& t) {
-        return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-    };
-    return ticks(now) - ticks(data.ftLastWriteTime) > 60ull * 10000000;  // 100 ns ticks
+bool stillAt(const std::string& target, Handle file) {
+    const HANDLE h = lookAt(target);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    Identity name, open;
+    const bool same = identityOf(h, name) && identityOf(handleOf(file), open) && name == open;
+    CloseHandle(h);
+    return same;
 }
 
-Outcome createNew(const std::string& name, Handle& file) {
-    const HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr,
+Result createNew(const std::string& name, Handle& file) {
+    // Shared for reading, so that cmd can open the script while it is
+    // renamed, but not for deleting: while this run lives, no other can
+    // take its file for a leftover.
+    const std::wstring path = wide(name);
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, FILE_SHARE_READ, nullptr,
                                  CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         deleteOnClose(h, true);
         file = handle(h);
-        return Outcome::done;
+        return done();
     }
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_EXISTS) return Outcome::busy;
-    return error == ERROR_ACCESS_DENIED ? Outcome::refused : Outcome::failed;
+    if (error == ERROR_FILE_EXISTS) return {Outcome::busy};
+    // A name that exists but answers "access denied" is a discarded file
+    // that an indexer or a virus scanner still holds, pending deletion.
+    if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return {Outcome::busy};
+    return systemError(error == ERROR_ACCESS_DENIED ? Outcome::refused : Outcome::failed, error);
 }
 
-Outcome copyMetadata(const std::string& target, Handle file) {
+bool removeIfLeftover(const std::string& leftover) {
+    const std::wstring name = wide(leftover);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return false;
+    // A live run's file is open without delete sharing: this fails for it.
+    return DeleteFileW(name.c_str()) != 0;
+}
+
+void discard(const std::string&, Handle file) {
+    deleteOnClose(handleOf(file), true);
+    CloseHandle(handleOf(file));
+}
+
+Result copyMetadata(const std::string& target, Handle file) {
     const std::wstring old = wide(target);
     const DWORD attributes = GetFileAttributesW(old.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return Outcome::failed;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return systemError(Outcome::failed);
     FILE_BASIC_INFO basic{};
     if (!GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &basic, sizeof basic))
-        return Outcome::failed;
+        return systemError(Outcome::failed);
     constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     basic.FileAttributes = (attributes & kept) != 0 ? (attributes & kept) : FILE_ATTRIBUTE_NORMAL;
     if (!SetFileInformationByHandle(handleOf(file), FileBasicInfo, &basic, sizeof basic))
-        return Outcome::refused;
+        return systemError(Outcome::refused);
     // The access control list, and whether it inherits from the folder.
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const DWORD got = GetNamedSecurityInfoW(old.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                                             nullptr, &dacl, nullptr, &descriptor);
     // FAT and some shares keep no access control list: nothing to carry.
-    if (got == ERROR_NOT_SUPPORTED || got == ERROR_INVALID_FUNCTION) return Outcome::done;
-    if (got != ERROR_SUCCESS) return Outcome::refused;
-    if (dacl == nullptr) {
-        LocalFree(descriptor);
-        return Outcome::done;
-    }
+    if (got == ERROR_NOT_SUPPORTED || got == ERROR_INVALID_FUNCTION) return done();
+    if (got != ERROR_SUCCESS) return systemError(Outcome::refused, got);
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     GetSecurityDescriptorControl(descriptor, &control, &revision);
+    // A new file that has the same list already (the folder's, inherited)
+    // is given none: setting one changes more than the list under Wine.
+    PACL made = nullptr;
+    PSECURITY_DESCRIPTOR madeDescriptor = nullptr;
+    SECURITY_DESCRIPTOR_CONTROL madeControl = 0;
+    const bool same =
+        GetSecurityInfo(handleOf(file), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &made,
+                        nullptr, &madeDescriptor) == ERROR_SUCCESS &&
+        GetSecurityDescriptorControl(madeDescriptor, &madeControl, &revision) &&
+        (control & SE_DACL_PROTECTED) == (madeControl & SE_DACL_PROTECTED) && sameAcl(dacl, made);
+    LocalFree(madeDescriptor);
+    if (dacl == nullptr || same) {
+        LocalFree(descriptor);
+        return done();
+    }
     const SECURITY_INFORMATION which =
         DACL_SECURITY_INFORMATION |
         ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
                                             : UNPROTECTED_DACL_SECURITY_INFORMATION);
     const DWORD set = SetSecurityInfo(handleOf(file), SE_FILE_OBJECT, which, nullptr, nullptr, dacl, nullptr);
     LocalFree(descriptor);
-    if (set == ERROR_NOT_SUPPORTED || set == ERROR_INVALID_FUNCTION) return Outcome::done;
-    return set == ERROR_SUCCESS ? Outcome::done : Outcome::refused;
+    if (set == ERROR_NOT_SUPPORTED || set == ERROR_INVALID_FUNCTION) return done();
+    return set == ERROR_SUCCESS ? done() : systemError(Outcome::refused, set);
 }
 
-Outcome openInPlace(const std::string& target, Handle& file) {
-    // Shared for reading only: a second writer waits for the first.
+Result openInPlace(const std::string& target, const Identity& expected, Handle& file) {
+    // Shared for reading only: a second writer waits for the first. A
+    // reparse point swapped in after the checks is opened as itself, and
+    // then is not the file checked.
     const HANDLE h = CreateFileW(wide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_SHARING_VIOLATION ? Outcome::busy : Outcome::failed;
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return {Outcome::busy};
+        if (error == ERROR_FILE_NOT_FOUND) return because(Outcome::failed, Reason::changedWhileChecked);
+        return systemError(Outcome::failed, error);
+    }
+    Identity identity;
+    DWORD attributes = 0;
+    if (!identityOf(h, identity, &attributes) || identity != expected ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CloseHandle(h);
+        return because(Outcome::failed, Reason::changedWhileChecked);
+    }
     file = handle(h);
-    return Outcome::done;
+    return done();
 }
 
-Outcome lock(Handle) { return Outcome::done; }  // the sharing of openInPlace excludes other writers
+Result openDevice(const std::string& target, Kind, const Identity&, Handle& file) {
+    const HANDLE h = CreateFileW(wide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_PIPE_BUSY ? Result{Outcome::busy}
+                                                                            : systemError(Outcome::failed, error);
+    }
+    file = handle(h);
+    return done();
+}
+
+Result lock(Handle) { return done(); }  // the sharing of openInPlace excludes other writers
 
 bool fitsSizeLimit(std::size_t) { return true; }
 
-bool truncate(Handle file) {
+Result truncate(Handle file) {
     const LARGE_INTEGER start{};
-    return SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) && SetEndOfFile(handleOf(file));
+    return SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) && SetEndOfFile(handleOf(file))
+               ? done()
+               : systemError(Outcome::failed);
 }
 
-bool writeAll(Handle file, std::string_view bytes) {
+Result writeAll(Handle file, std::string_view bytes, std::uint64_t) {
     while (!bytes.empty()) {
         const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
         DWORD done = 0;
-        if (!WriteFile(handleOf(file), bytes.data(), chunk, &done, nullptr) || done == 0) return false;
+        if (!WriteFile(handleOf(file), bytes.data(), chunk, &done, nullptr)) return systemError(Outcome::failed);
+        if (done == 0) return systemError(Outcome::failed, ERROR_WRITE_FAULT);
         bytes.remove_prefix(done);
     }
-    return true;
+    return done();
 }
 
-bool close(Handle& file) {
-    if (!file.open()) return true;
+Result close(Handle& file) {
+    if (!file.open()) return done();
     const bool closed = CloseHandle(handleOf(file)) != 0;
+    const DWORD error = GetLastError();
     file.value = -1;
-    return closed;
+    return closed ? done() : systemError(Outcome::failed, error);
 }
 
-Outcome replace(Handle& file, const std::string& name, const std::string& target) {
-    (void)name;  // renamed through its handle
+// Windows reports no write at a handle's close that it did not report at
+// the write.
+Result flush(Handle) { return done(); }
+
+Result replace(Handle file, const std::string&, const std::string& target) {
     const std::wstring to = wide(target);
     // A new script is not hidden as its new file was while it was made.
     if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -212,14 +329,11 @@ Outcome replace(Handle& file, const std::string& name, const std::string& target
             SetFileInformationByHandle(handleOf(file), FileBasicInfo, &basic, sizeof basic);
         }
     }
-    if (!deleteOnClose(handleOf(file), false)) return Outcome::failed;
-    const Outcome renamed = windows::renameOpenFile(handleOf(file), to, SetFileInformationByHandle);
-    if (renamed == Outcome::done) {
-        close(file);
-        return Outcome::done;
-    }
+    if (!deleteOnClose(handleOf(file), false)) return systemError(Outcome::failed);
+    const Result renamed = windows::renameOpenFile(handleOf(file), to, SetFileInformationByHandle);
+    if (renamed.ok()) return renamed;
     deleteOnClose(handleOf(file), true);
-    if (renamed != Outcome::refused) return renamed;
+    if (renamed.outcome != Outcome::refused) return renamed;
     // Why the old file may not be replaced: another process holds it
     // without delete sharing (busy, for now), or the user may not delete
     // it (refused: written in place), or neither, which retrying may mend.
@@ -227,15 +341,31 @@ Outcome replace(Handle& file, const std::string& name, const std::string& target
                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (old != INVALID_HANDLE_VALUE) {
         CloseHandle(old);
-        return Outcome::busy;
+        return {Outcome::busy};
     }
-    return GetLastError() == ERROR_ACCESS_DENIED ? Outcome::refused : Outcome::busy;
+    const DWORD error = GetLastError();
+    return error == ERROR_ACCESS_DENIED ? systemError(Outcome::refused, error) : Result{Outcome::busy};
 }
 
-void remove(const std::string& name) { DeleteFileW(wide(name).c_str()); }
+// A console control handler, not SetConsoleCtrlHandler(NULL, TRUE), which
+// would swallow Ctrl+C for good and not hold off Ctrl+Break. Close, logoff
+// and shutdown allow a handler only a few seconds; TerminateProcess none.
+void holdInterruptions() {
+    if (writeDone == nullptr) {
+        writeDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    } else {
+        ResetEvent(writeDone);
+    }
+    SetConsoleCtrlHandler(waitForTheWrite, TRUE);
+}
+
+void releaseInterruptions() {
+    if (writeDone != nullptr) SetEvent(writeDone);
+    SetConsoleCtrlHandler(waitForTheWrite, FALSE);
+}
 
 std::uint64_t milliseconds() { return GetTickCount64(); }
 
-void pause() { Sleep(1); }
+void pause(unsigned ms) { Sleep(ms); }
 
 }  // namespace kronvar::files

@@ -19,6 +19,6 @@ using SetInformation = decltype(&SetFileInformationByHandle);
 // \\?\ form: with POSIX semantics where the system has them (Windows 10
 // 1607 on), else the classic way. Refused where the system refuses access
 // or sharing.
-Outcome renameOpenFile(HANDLE file, const std::wstring& target, SetInformation set);
+Result renameOpenFile(HANDLE file, const std::wstring& target, SetInformation set);
 
 }  // namespace kronvar::files::windows

@@ -54,7 +54,7 @@ TEST(WindowsFile, ThePosixRenameIsTriedFirstAndTheClassicOneWhereItIsUnknown) {
         SCOPED_TRACE(r.answer);
         classesTried.clear();
         answerToRenameEx = r.answer;
-        EXPECT_EQ(files::windows::renameOpenFile(nullptr, L"\\\\?\\C:\\x.cmd", fakeSetInformation),
+        EXPECT_EQ(files::windows::renameOpenFile(nullptr, L"\\\\?\\C:\\x.cmd", fakeSetInformation).outcome,
                   r.outcome);
         EXPECT_EQ(classesTried, r.tried);
     }

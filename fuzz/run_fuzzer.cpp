@@ -142,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!first.console.empty() && first.console.back() != '\n')
         fail("console ends inside a line", first.console);
     // A failure says why in one line on standard error; a success says nothing there.
-    const bool oneErrorLine = first.errors.rfind("kronvar: ", 0) == 0 &&
-                              first.errors.find('\n') == first.errors.size() - 1;
+    const bool oneErrorLine =
+        first.errors.rfind("kronvar: ", 0) == 0 && first.errors.find('\n') == first.errors.size() - 1;
     if (first.status == 99 ? !oneErrorLine : !first.errors.empty()) fail("standard error", first.errors);
     if (first.script) {
         // Nothing here can fail after the file is open, so a failed run has

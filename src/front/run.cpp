@@ -43,7 +43,8 @@ int reportCreateError(std::ostream& console, std::ostream& errors, const std::st
 
 }  // namespace
 
-int run(int argc, const char* const* argv, std::ostream& console, std::ostream& errors, const TimeSource& clock) {
+int run(int argc, const char* const* argv, std::ostream& console, std::ostream& errors,
+        const TimeSource& clock) {
     Settings settings;
     if (argc < 2 || !parseArguments(argc, argv, settings)) {
         printUsage(console);

@@ -20,6 +20,7 @@ using TimeSource = std::function<std::optional<std::tm>()>;
 // on `console`, reads `clock` once and writes the script. A failure is also
 // told, with its reason, in one line on `errors`, which a console sent to
 // nowhere does not hide. Returns the exit status.
-int run(int argc, const char* const* argv, std::ostream& console, std::ostream& errors, const TimeSource& clock);
+int run(int argc, const char* const* argv, std::ostream& console, std::ostream& errors,
+        const TimeSource& clock);
 
 }  // namespace kronvar

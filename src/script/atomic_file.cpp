@@ -137,7 +137,8 @@ bool AtomicFile::prepare() {
     if (const Result resolved = files::resolveLinks(path_, target_, kind); !resolved.ok())
         return fail(resolved.error);
     if (kind == files::Kind::descriptor) {
-        if (const Result opened = files::openDevice(path_, kind, {}, file_); !opened.ok()) return fail(opened.error);
+        if (const Result opened = files::openDevice(path_, kind, {}, file_); !opened.ok())
+            return fail(opened.error);
         mode_ = Mode::device;
         return true;
     }
@@ -148,9 +149,9 @@ bool AtomicFile::prepare() {
     case files::Kind::pipe:
     case files::Kind::other:
     case files::Kind::descriptor: {
-        const Result opened = untilFree(
-            [&] { return files::openDevice(target_, existing_.kind, existing_.identity, file_); },
-            Reason::heldTooLong);
+        const Result opened =
+            untilFree([&] { return files::openDevice(target_, existing_.kind, existing_.identity, file_); },
+                      Reason::heldTooLong);
         if (!opened.ok()) return fail(opened.error);
         mode_ = Mode::device;
         return true;
@@ -160,7 +161,8 @@ bool AtomicFile::prepare() {
     }
     const bool exists = existing_.kind == files::Kind::regular;
     // A file the user may not write is not replaced either.
-    if (exists && existing_.whyNotWritable != 0) return fail(files::Error{Reason::none, existing_.whyNotWritable});
+    if (exists && existing_.whyNotWritable != 0)
+        return fail(files::Error{Reason::none, existing_.whyNotWritable});
 
     const Result created =
         untilFree([&] { return createBeside(target_, file_, temporary_); }, Reason::noFreeName);
@@ -189,8 +191,8 @@ bool AtomicFile::prepareInPlace() {
     // Another name of the file in such a folder may be a link planted by
     // another user, whose own file would then be written.
     if (existing_.linkedElsewhereInStickyFolder) return fail(Reason::stickyHardLink);
-    const Result opened =
-        untilFree([&] { return files::openInPlace(target_, existing_.identity, file_); }, Reason::heldTooLong);
+    const Result opened = untilFree([&] { return files::openInPlace(target_, existing_.identity, file_); },
+                                    Reason::heldTooLong);
     if (!opened.ok()) return fail(opened.error);
     mode_ = Mode::inPlace;
     return true;
@@ -199,7 +201,8 @@ bool AtomicFile::prepareInPlace() {
 bool AtomicFile::writeInPlace(std::string_view bytes) {
     // Writers take turns, and truncate only once they hold the file; a
     // file that could not take the whole script is never truncated.
-    if (const Result locked = untilFree([&] { return files::lock(file_); }, Reason::heldTooLong); !locked.ok())
+    if (const Result locked = untilFree([&] { return files::lock(file_); }, Reason::heldTooLong);
+        !locked.ok())
         return fail(locked.error);
     if (!files::fitsSizeLimit(bytes.size())) return fail(Reason::sizeLimit);
     // From the truncation to the end of the write, a signal would leave a
@@ -238,7 +241,8 @@ bool AtomicFile::commit(std::string_view bytes) {
     // FILES section for the reason and the cost.
     Result step = files::writeAll(file_, bytes, deadline_);
     if (step.ok()) step = files::flush(file_);
-    if (step.ok()) step = untilFree([&] { return files::replace(file_, temporary_, target_); }, Reason::heldTooLong);
+    if (step.ok())
+        step = untilFree([&] { return files::replace(file_, temporary_, target_); }, Reason::heldTooLong);
     switch (step.outcome) {
     case Outcome::done:
         temporary_.clear();

@@ -31,8 +31,8 @@ enum class Reason {
     isFolder,
     emptyPath,
     linkLoop,
-    stickyLink,            // a link in a sticky folder anyone may write, owned by another user
-    stickyHardLink,        // a file with other links in a sticky folder anyone may write
+    stickyLink,      // a link in a sticky folder anyone may write, owned by another user
+    stickyHardLink,  // a file with other links in a sticky folder anyone may write
     pipeWithoutReader,
     deviceTimedOut,        // a device or pipe that did not take the script in time
     heldTooLong,           // another process held the file through the whole wait
@@ -92,7 +92,7 @@ struct Existing {
     Identity identity{};
     std::uint32_t whyNotWritable = 0;            // the system's error, 0 when the user may write it
     bool linkedElsewhereInStickyFolder = false;  // a regular file with more than one name there
-    Error error{};  // why the name could not be looked at (missing is no error)
+    Error error{};                               // why the name could not be looked at (missing is no error)
 };
 // The name itself, a link not followed.
 Existing probe(const std::string& target);

@@ -188,8 +188,10 @@ Result copyMetadata(const std::string& target, Handle file) {
             return because(Outcome::refused, Reason::changedWhileChecked);
         // One the new file has already (a security label given by the
         // system's policy, say) is not set again, which could be refused.
-        if (::fgetxattr(fd, attribute, already.data(), already.size()) == length && already == value) continue;
-        if (::fsetxattr(fd, attribute, value.data(), value.size(), 0) != 0) return systemError(Outcome::refused);
+        if (::fgetxattr(fd, attribute, already.data(), already.size()) == length && already == value)
+            continue;
+        if (::fsetxattr(fd, attribute, value.data(), value.size(), 0) != 0)
+            return systemError(Outcome::refused);
     }
     // A folder's default ACL gives every new file its entries: the old file
     // had none of them.
@@ -231,7 +233,8 @@ Result openDevice(const std::string& target, Kind kind, const Identity& expected
     if (fd < 0) {
         if (errno == EWOULDBLOCK) return {Outcome::busy};
         if (errno == ENXIO && kind == Kind::pipe) return because(Outcome::failed, Reason::pipeWithoutReader);
-        if (errno == ELOOP && kind != Kind::descriptor) return because(Outcome::failed, Reason::changedWhileChecked);
+        if (errno == ELOOP && kind != Kind::descriptor)
+            return because(Outcome::failed, Reason::changedWhileChecked);
         return systemError(Outcome::failed);
     }
     struct stat st {};
@@ -258,7 +261,8 @@ Result lock(Handle file) {
 
 bool fitsSizeLimit(std::size_t size) {
     rlimit limit{};
-    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || size <= limit.rlim_cur;
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           size <= limit.rlim_cur;
 }
 
 Result truncate(Handle file) {

@@ -100,8 +100,8 @@ Result renameOpenFile(HANDLE file, const std::wstring& target, SetInformation se
 std::string systemMessage(std::uint32_t error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message = length != 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
     LocalFree(text);
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
@@ -114,7 +114,8 @@ Result resolveLinks(const std::string& path, std::string& target, Kind& kind) {
     kind = Kind::missing;
     const std::wstring name = wide(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return done();
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return done();
     const HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -230,11 +231,11 @@ Result copyMetadata(const std::string& target, Handle file) {
     PACL made = nullptr;
     PSECURITY_DESCRIPTOR madeDescriptor = nullptr;
     SECURITY_DESCRIPTOR_CONTROL madeControl = 0;
-    const bool same =
-        GetSecurityInfo(handleOf(file), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &made,
-                        nullptr, &madeDescriptor) == ERROR_SUCCESS &&
-        GetSecurityDescriptorControl(madeDescriptor, &madeControl, &revision) &&
-        (control & SE_DACL_PROTECTED) == (madeControl & SE_DACL_PROTECTED) && sameAcl(dacl, made);
+    const bool same = GetSecurityInfo(handleOf(file), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                      nullptr, &made, nullptr, &madeDescriptor) == ERROR_SUCCESS &&
+                      GetSecurityDescriptorControl(madeDescriptor, &madeControl, &revision) &&
+                      (control & SE_DACL_PROTECTED) == (madeControl & SE_DACL_PROTECTED) &&
+                      sameAcl(dacl, made);
     LocalFree(madeDescriptor);
     if (dacl == nullptr || same) {
         LocalFree(descriptor);
@@ -274,12 +275,13 @@ Result openInPlace(const std::string& target, const Identity& expected, Handle& 
 }
 
 Result openDevice(const std::string& target, Kind, const Identity&, Handle& file) {
-    const HANDLE h = CreateFileW(wide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = CreateFileW(wide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        return error == ERROR_SHARING_VIOLATION || error == ERROR_PIPE_BUSY ? Result{Outcome::busy}
-                                                                            : systemError(Outcome::failed, error);
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_PIPE_BUSY
+                   ? Result{Outcome::busy}
+                   : systemError(Outcome::failed, error);
     }
     file = handle(h);
     return done();
@@ -300,7 +302,8 @@ Result writeAll(Handle file, std::string_view bytes, std::uint64_t) {
     while (!bytes.empty()) {
         const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
         DWORD done = 0;
-        if (!WriteFile(handleOf(file), bytes.data(), chunk, &done, nullptr)) return systemError(Outcome::failed);
+        if (!WriteFile(handleOf(file), bytes.data(), chunk, &done, nullptr))
+            return systemError(Outcome::failed);
         if (done == 0) return systemError(Outcome::failed, ERROR_WRITE_FAULT);
         bytes.remove_prefix(done);
     }

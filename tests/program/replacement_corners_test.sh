@@ -435,5 +435,85 @@ else
     echo "SKIPPED the default ACL: acl is not installed, or the file system takes none"
 fi
 
+# 8. Each rule of the replacement, shown by an input that breaks it.
+dir=$work/rules && mkdir "$dir" && printf '%s' "$old" >"$dir/K.CMD"
+# The names come from the file's own name, not the path as typed.
+(cd "$dir" && exec strace -qq -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL "$program" -Q ./K.CMD >/dev/null 2>&1) &
+wait $! 2>/dev/null || true
+left=$(ls -A "$dir" | grep -c kronvar- || true)
+(cd "$dir" && "$program" -Q K.CMD >/dev/null)
+[ "$left" = 1 ] && [ "$(ls -A "$dir")" = K.CMD ] && ok "a run for K.CMD removes what one for ./K.CMD left" ||
+    fail "a leftover of ./K.CMD: $left left, then $(ls -A "$dir" | tr '\n' ' ')"
+# A group of its own is carried too: root on a root:nogroup file.
+printf '%s' "$old" >"$dir/g.cmd" && chgrp nogroup "$dir/g.cmd" 2>/dev/null || chgrp nobody "$dir/g.cmd"
+group=$(stat -c %G "$dir/g.cmd")
+(cd "$dir" && "$program" -Q g.cmd >/dev/null)
+[ "$(stat -c %U:%G "$dir/g.cmd")" = "root:$group" ] && isWhole "$dir/g.cmd" && ok "root's file of group $group keeps its group" ||
+    fail "root's file of group $group became $(stat -c %U:%G "$dir/g.cmd")"
+# What needs no call gets none, and what a file system cannot do sends no
+# run to the in-place write: an equal mode is not set (EPERM injected on
+# fchmod changes nothing), EOPNOTSUPP (ENOTSUP) from llistxattr is no refusal, ENOLCK on
+# the new file's lock is no failure.
+for fault in fchmod:error=EPERM llistxattr:error=EOPNOTSUPP flock:error=ENOLCK; do
+    chmod 644 "$dir/K.CMD" && before=$(inode "$dir/K.CMD")
+    status=0; (cd "$dir" && strace -qq -o /dev/null -e trace="${fault%%:*}" -e inject="$fault" "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
+    [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" != "$before" ] && isWhole "$dir/K.CMD" && [ "$(ls -A "$dir" | grep -c kronvar- || true)" = 0 ] &&
+        ok "$fault injected: replaced all the same" || fail "$fault injected: status $status, same inode $([ "$(inode "$dir/K.CMD")" = "$before" ] && echo yes || echo no)"
+done
+# An attribute that cannot be set is not dropped: the file is written in place.
+if command -v setfattr >/dev/null && setfattr -n user.kv -v kept "$dir/K.CMD" 2>/dev/null; then
+    before=$(inode "$dir/K.CMD")
+    status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=fsetxattr -e inject=fsetxattr:error=EPERM "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
+    [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" = "$before" ] && [ "$(getfattr --only-values -n user.kv "$dir/K.CMD" 2>/dev/null)" = kept ] && isWhole "$dir/K.CMD" &&
+        ok "fsetxattr refused: written in place, the attribute kept" || fail "fsetxattr refused: status $status"
+    setfattr -x user.kv "$dir/K.CMD"
+fi
+# One the new file has already (here the folder's default ACL, which the
+# old file has too) is not set again.
+if command -v setfacl >/dev/null && mkdir "$dir/acl" && setfacl -d -m u:nobody:rw "$dir/acl" 2>/dev/null; then
+    printf '%s' "$old" >"$dir/acl/K.CMD" && before=$(inode "$dir/acl/K.CMD")
+    status=0; (cd "$dir/acl" && strace -qq -o /dev/null -e trace=fsetxattr -e inject=fsetxattr:error=EPERM "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
+    [ "$status" = 0 ] && [ "$(inode "$dir/acl/K.CMD")" != "$before" ] && getfacl -p "$dir/acl/K.CMD" 2>/dev/null | grep -q '^user:nobody:rw-' &&
+        ok "an ACL the new file has already is not set again" || fail "an ACL the new file has already: status $status"
+fi
+# The file-size limit: a script of exactly the limit is written, one byte
+# more is refused before anything is truncated.
+(cd "$dir" && "$program" -Q -F1 K.CMD >/dev/null)
+length=$(wc -c <"$dir/K.CMD")
+status=0; (cd "$dir" && prlimit --fsize="$length" "$program" -Q -F1 K.CMD >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 0 ] && isWhole "$dir/K.CMD" && ok "a file-size limit of the script's own $length bytes: written" || fail "a limit of exactly $length bytes: status $status"
+printf '%s' "$old" >"$dir/K.CMD"
+status=0; (cd "$dir" && prlimit --fsize=$((length - 1)) "$program" -Q -F1 K.CMD >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 99 ] && isOld "$dir/K.CMD" && grep -qx 'kronvar: cannot write "K.CMD": the script would pass the file-size limit' "$work/err" &&
+    ok "a limit one byte short: 99, the old script whole, and why" || fail "a limit one byte short: status $status, $(cat "$work/err")"
+# A lock held for a second is waited for with short sleeps: tried many
+# times, with little processor time.
+dir=$work/polled && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"  # a closed folder
+flock "$dir/T.CMD" sleep 1 &
+holder=$!
+sleep 0.2
+touch "$work/trace" && chmod 666 "$work/trace"
+cpu=$( { TIMEFORMAT='%3U %3S'; time (cd "$dir" && asNobody strace -qq -o "$work/trace" -e trace=flock "$program" -Q T.CMD >/dev/null); } 2>&1)
+wait $holder
+tries=$(grep -c '^flock(' "$work/trace" || true)
+read -r user system <<<"$cpu"
+isWhole "$dir/T.CMD" && ((tries >= 40)) && awk -v u="$user" -v s="$system" 'BEGIN { exit !(u + s < 0.5) }' &&
+    ok "a lock held for a second: $tries tries, $user s user and $system s system time" ||
+    fail "a lock held for a second: $tries tries, cpu $cpu"
+# No descriptor is closed twice, whatever the path taken.
+dir=$work/closes && mkdir "$dir" && printf '%s' "$old" >"$dir/K.CMD" && chmod 666 "$dir/K.CMD"
+for how in replace inplace; do
+    touch "$work/trace" && chmod 666 "$work/trace"
+    if [ $how = replace ]; then
+        (cd "$dir" && strace -qq -o "$work/trace" -e trace=close "$program" -Q K.CMD >/dev/null)
+    else
+        chmod 555 "$dir"
+        (cd "$dir" && asNobody strace -qq -o "$work/trace" -e trace=close "$program" -Q K.CMD >/dev/null)
+        chmod 755 "$dir"
+    fi
+    ! grep -q EBADF "$work/trace" && isWhole "$dir/K.CMD" && ok "written by $how: no descriptor closed twice" ||
+        fail "written by $how: $(grep EBADF "$work/trace" | head -2)"
+done
+
 echo "$failed failed"
 exit $((failed > 0))

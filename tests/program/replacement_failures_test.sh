@@ -99,6 +99,20 @@ for refused in "openat $(callNumber openat 'kronvar-')" "rename $(callNumber ren
     echo "$call refused: status $status, written in place"
 done
 
+# Written in place, a close that fails is a failure too: 99.
+create=$(callNumber openat 'kronvar-')
+fresh
+(cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,close -e inject="openat:error=EACCES:when=$create" \
+    "$program" -Q K.CMD >/dev/null)
+inPlace=$(awk '/^openat\([^"]*"K\.CMD".*= [0-9]+$/ { fd = $NF }
+    fd != "" && index($0, "close(" fd ")") == 1 { print n + 1; exit } index($0, "close(") == 1 { ++n }' "$work/trace")
+fresh
+status=0
+(cd "$work/dir" && strace -qq -o /dev/null -e trace=openat,close -e inject="openat:error=EACCES:when=$create" \
+    -e inject="close:error=EIO:when=$inPlace" "$program" -Q K.CMD >/dev/null 2>"$work/err") || status=$?
+[ -n "$inPlace" ] && [ "$status" = 99 ] && grep -qx 'kronvar: cannot write "K.CMD": Input/output error' "$work/err" &&
+    echo "close in place fails: status 99" || fail "EIO on the close in place (#$inPlace): status $status"
+
 if [ "$(id -u)" = 0 ]; then
     user=nobody
     command -v setpriv >/dev/null && id "$user" >/dev/null 2>&1 || { echo "SKIPPED the unprivileged case: no setpriv or user $user"; exit $failed; }

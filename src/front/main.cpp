@@ -20,12 +20,29 @@
 
 namespace {
 
-// The one reading of the real clock: calendar time, then local time.
+// The one reading of the real clock: calendar time, then local time. On
+// Windows the local time is the system's, whatever a TZ variable says, as
+// %TIME% and the taskbar show it; the fraction of the second is dropped.
 std::optional<std::tm> readLocalClock() {
+#ifdef _WIN32
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    std::tm t{};
+    t.tm_year = local.wYear - 1900;
+    t.tm_mon = local.wMonth - 1;
+    t.tm_mday = local.wDay;
+    t.tm_hour = local.wHour;
+    t.tm_min = local.wMinute;
+    t.tm_sec = local.wSecond;
+    t.tm_wday = local.wDayOfWeek;  // 0 Sunday, as in tm
+    t.tm_isdst = -1;
+    return t;
+#else
     const std::time_t now = std::time(nullptr);
     const std::tm* local = std::localtime(&now);
     if (local == nullptr) return std::nullopt;
     return *local;
+#endif
 }
 
 #ifdef _WIN32

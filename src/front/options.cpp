@@ -22,6 +22,22 @@ std::int32_t readDecimal(const char* text) {
     return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
+// A day offset: an optional sign and 1 to 7 digits, and nothing else, so
+// that no mistyped argument is taken for another number.
+bool readDayOffset(const char* text, std::int32_t& offset) {
+    const bool negative = *text == '-';
+    if (*text == '+' || *text == '-') ++text;
+    std::int32_t value = 0;
+    int digits = 0;
+    for (; *text >= '0' && *text <= '9'; ++text, ++digits) {
+        if (digits == 7) return false;
+        value = value * 10 + (*text - '0');  // at most 9999999
+    }
+    if (digits == 0 || *text != '\0') return false;
+    offset = negative ? -value : value;
+    return true;
+}
+
 // One row per option letter, as in the usage text.
 // clang-format off
 void applyOption(const char* arg, Settings& s) {
@@ -40,6 +56,10 @@ void applyOption(const char* arg, Settings& s) {
         break;
     case 'L': case 'l': s.longNames = true; s.shortNames = false; break;
     case 'M': case 'm': s.monthNames = true; break;
+    case 'N': case 'n':
+        // The last well-formed offset counts, but a malformed one anywhere refuses the run.
+        if (!readDayOffset(arg + 2, s.dayOffset)) s.dayOffsetMalformed = true;
+        break;
     case 'O': case 'o': s.fidoDayOfYear = true; break;
     case 'P': case 'p': s.twelveHour = true; break;
     case 'Q': case 'q': s.quiet = true; break;
@@ -96,6 +116,7 @@ void printUsage(std::ostream& out) {
         "       -Q      Quiet mode (no display exc. errors) ",
         "      -/ --    Separator character for date string",
         "       -F#     Date format (# = 0 to 9)            ",
+        "       -N#     Date # days from today (-N-1 = yesterday)",
         "examples of Date format",
         "0 = 10/26/66               5 = WED 26-OCTOBER-1966       ",
         "1 = 10/26/1966             6 = WEDNESDAY 26-OCTOBER-1966 ",
@@ -118,8 +139,10 @@ void printSettingsReport(std::ostream& out, const Settings& s) {
         << "      Day of Week : " << yesNo(s.weekdayNumber) << std::endl
         << "      Day of Year : " << yesNo(s.dayOfYearNumber) << std::endl
         << " Fido Day of Year : " << yesNo(s.fidoDayOfYear) << std::endl
-        << "      Date Format : " << s.dateFormat << std::endl
-        << "             Time : " << yesNo(s.timeOfDay) << (s.seconds ? " (w/Seconds)" : "") << std::endl
+        << "      Date Format : " << s.dateFormat << std::endl;
+    if (s.dayOffset != 0)
+        out << "       Day Offset : " << (s.dayOffset > 0 ? "+" : "") << s.dayOffset << std::endl;
+    out << "             Time : " << yesNo(s.timeOfDay) << (s.seconds ? " (w/Seconds)" : "") << std::endl
         << "          12-Hour : " << yesNo(s.twelveHour) << std::endl
         << "-------Settings--------" << std::endl;
 }

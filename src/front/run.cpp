@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "front/run.h"
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
 #include "front/options.h"
 #include "front/settings.h"
 #include "front/version.h"
+#include "kronvar/date.h"
 #include "script/script_writer.h"
 
 namespace kronvar {
@@ -34,6 +36,20 @@ int reportError(std::ostream& console, std::ostream& errors, const char* message
     return exitScriptNotWritten;
 }
 
+// What an offset may reach: 1 January 1 to 31 December 9999, whose dates
+// have four-digit years.
+constexpr std::int64_t firstDay = 1;
+constexpr std::int64_t lastDay = 3652061;
+static_assert(Date(12, 31, 9999).getDayNumber() == lastDay);
+
+// The argument is not echoed: on Windows options arrive in the ANSI code
+// page, which the error stream may not show as typed.
+int reportInvalidOffset(std::ostream& console, std::ostream& errors) {
+    return reportError(console, errors, "ERROR: INVALID DAY OFFSET",
+                       "invalid day offset: -N takes an optional sign and 1 to 7 digits, for a day from 1 "
+                       "January 1 to 31 December 9999");
+}
+
 int reportCreateError(std::ostream& console, std::ostream& errors, const std::string& path,
                       const std::string& reason) {
     console << "ERROR: UNABLE TO CREATE FILE" << std::endl << '<' << path << '>' << std::endl << std::endl;
@@ -58,13 +74,21 @@ int run(int argc, const char* const* argv, std::ostream& console, std::ostream& 
                            "invalid separator: a control character");
     }
 
+    if (settings.dayOffsetMalformed) return reportInvalidOffset(console, errors);
+
     const std::string path = settings.outputPath.value_or(defaultOutputPath);
     const std::optional<std::tm> now = clock();
     if (!now) return reportError(console, errors, "ERROR: UNABLE TO READ CLOCK", "cannot read the clock");
+    // Every date value comes from this one day; the time values from `now`.
+    const Date today(*now);
+    const std::int64_t dayNumber = std::int64_t{today.getDayNumber()} + settings.dayOffset;
+    if (settings.dayOffset != 0 && (dayNumber < firstDay || dayNumber > lastDay))
+        return reportInvalidOffset(console, errors);
+    const Date day = settings.dayOffset == 0 ? today : today + settings.dayOffset;
 
     ScriptWriter writer;
     if (!writer.open(path)) return reportCreateError(console, errors, path, writer.failureReason());
-    writer.writeScript(settings, *now);
+    writer.writeScript(settings, day, *now);
     if (!writer.close()) return reportCreateError(console, errors, path, writer.failureReason());
     return exitSuccess;
 }

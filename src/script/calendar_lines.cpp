@@ -27,8 +27,7 @@ private:
 
 }  // namespace
 
-void writeCalendarLines(ScriptWriter& writer, const Settings& s, const std::tm& now) {
-    const Date date(now);
+void writeCalendarLines(ScriptWriter& writer, const Settings& s, const Date& date) {
     if (s.weekdayNumber) writer.writeSetLine("KVDOW", Decimal(date.dayOfWeek()).view());
     const Decimal dayOfYear(date.dayOfYear());
     if (s.dayOfYearNumber) writer.writeSetLine("KVDOY", dayOfYear.view());

@@ -3,16 +3,15 @@
 // of year, the Fido day of year, and day, month and year.
 #pragma once
 
-#include <ctime>
-
 #include "front/settings.h"
+#include "kronvar/date.h"
 
 namespace kronvar {
 
 class ScriptWriter;
 
 // Writes KVDOW, KVDOY, KVFFDOY, KVFDOY (each as the settings ask) and KVDAY,
-// KVMONTH, KVYEAR, from one Date built from `now`.
-void writeCalendarLines(ScriptWriter& writer, const Settings& settings, const std::tm& now);
+// KVMONTH, KVYEAR, of `date`.
+void writeCalendarLines(ScriptWriter& writer, const Settings& settings, const Date& date);
 
 }  // namespace kronvar

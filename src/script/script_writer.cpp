@@ -10,14 +10,14 @@ namespace kronvar {
 
 bool ScriptWriter::open(const std::string& path) { return file_.open(path); }
 
-void ScriptWriter::writeScript(const Settings& s, const std::tm& now) {
+void ScriptWriter::writeScript(const Settings& s, const Date& day, const std::tm& now) {
     writeLine("@ECHO OFF");
-    writeTimeLine("KVDATE", buildDateFormat(s.dateFormat, s.separator).c_str(), now);
-    if (s.monthNames && s.longNames) writeTimeLine("KVMONTHL", "%B", now);
-    if (s.monthNames && s.shortNames) writeTimeLine("KVMONTHS", "%b", now);
-    if (s.dayNames && s.longNames) writeTimeLine("KVDAYL", "%A", now);
-    if (s.dayNames && s.shortNames) writeTimeLine("KVDAYS", "%a", now);
-    writeCalendarLines(*this, s, now);
+    writeSetLine("KVDATE", formatDate(buildDateFormat(s.dateFormat, s.separator), day));
+    if (s.monthNames && s.longNames) writeSetLine("KVMONTHL", monthName(day, true));
+    if (s.monthNames && s.shortNames) writeSetLine("KVMONTHS", monthName(day, false));
+    if (s.dayNames && s.longNames) writeSetLine("KVDAYL", weekdayName(day, true));
+    if (s.dayNames && s.shortNames) writeSetLine("KVDAYS", weekdayName(day, false));
+    writeCalendarLines(*this, s, day);
     if (s.timeOfDay) {
         writeTimeLine("KVHOUR", s.twelveHour ? "%I" : "%H", now);
         writeTimeLine("KVMINUTE", "%M", now);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "front/settings.h"
+#include "kronvar/date.h"
 #include "script/atomic_file.h"
 
 namespace kronvar {
@@ -18,9 +19,10 @@ public:
     // when no script can be written there.
     bool open(const std::string& path);
 
-    // Writes every line the settings ask for, in their fixed order, with the
-    // values of the one instant `now`.
-    void writeScript(const Settings& settings, const std::tm& now);
+    // Writes every line the settings ask for, in their fixed order: the
+    // date values (KVDATE, the names, the calendar numbers) of `day`, the
+    // time values of the one instant `now`.
+    void writeScript(const Settings& settings, const Date& day, const std::tm& now);
 
     // Writes "SET name=value". The value is escaped for the command
     // processor (^& ^| ^< ^> ^^ and %%), so that the variable holds exactly

@@ -19,7 +19,8 @@ void PrintTo(const Settings& s, std::ostream* os) {
     *os << "L" << s.longNames << " S" << s.shortNames << " M" << s.monthNames << " D" << s.dayNames << " W"
         << s.weekdayNumber << " Y" << s.dayOfYearNumber << " O" << s.fidoDayOfYear << " T" << s.timeOfDay
         << " TS" << s.seconds << " P" << s.twelveHour << " Q" << s.quiet << " sep '" << s.separator << "' F"
-        << s.dateFormat << " path " << (s.outputPath ? "<" + *s.outputPath + ">" : "absent");
+        << s.dateFormat << " N" << s.dayOffset << (s.dayOffsetMalformed ? " N malformed" : "") << " path "
+        << (s.outputPath ? "<" + *s.outputPath + ">" : "absent");
 }
 
 namespace {
@@ -88,6 +89,31 @@ TEST(Options, ArgumentScan) {
         {{"-F7", "-F3"}, true, [](Settings& s) { s.dateFormat = 3; }},
         {{"-F", "5"}, true, [](Settings& s) { s.outputPath.emplace("5"); }},
         {{"a.cmd", "-F", "5"}, true, [](Settings& s) { s.outputPath.emplace("a.cmd"); }},
+        // A day offset: a sign and 1 to 7 digits, nothing else; the last one
+        // counts, and a malformed one anywhere is remembered.
+        {{"-N-1"}, true, [](Settings& s) { s.dayOffset = -1; }},
+        {{"/n+7"}, true, [](Settings& s) { s.dayOffset = 7; }},
+        {{"-N9999999"}, true, [](Settings& s) { s.dayOffset = 9999999; }},
+        {{"-N-0000007"}, true, [](Settings& s) { s.dayOffset = -7; }},
+        {{"-N0"}, true, none},
+        {{"-N1", "-N-1"}, true, [](Settings& s) { s.dayOffset = -1; }},
+        {{"-N-1", "-A"},
+         true,
+         [](Settings& s) {
+             s.longNames = s.shortNames = s.monthNames = s.dayNames = s.weekdayNumber = true;
+             s.dayOfYearNumber = s.fidoDayOfYear = s.timeOfDay = s.seconds = true;
+             s.dayOffset = -1;
+         }},
+        {{"-N"}, true, [](Settings& s) { s.dayOffsetMalformed = true; }},
+        {{"-Nx"}, true, [](Settings& s) { s.dayOffsetMalformed = true; }},
+        {{"-N1x"}, true, [](Settings& s) { s.dayOffsetMalformed = true; }},
+        {{"-N+"}, true, [](Settings& s) { s.dayOffsetMalformed = true; }},
+        {{"-N 1"}, true, [](Settings& s) { s.dayOffsetMalformed = true; }},
+        {{"-N+-1"}, true, [](Settings& s) { s.dayOffsetMalformed = true; }},
+        {{"-N99999999"}, true, [](Settings& s) { s.dayOffsetMalformed = true; }},
+        {{"-Nx", "-N1"}, true, [](Settings& s) { s.dayOffsetMalformed = true, s.dayOffset = 1; }},
+        {{"-N", "1"}, true, [](Settings& s) { s.dayOffsetMalformed = true, s.outputPath.emplace("1"); }},
+        {{"-Nx", "-?"}, false, [](Settings& s) { s.dayOffsetMalformed = true; }},
         {{"--"}, true, [](Settings& s) { s.separator = '-'; }},
         {{"-."}, true, [](Settings& s) { s.separator = '.'; }},
         {{"//"}, true, none},
@@ -156,6 +182,23 @@ TEST(Options, SettingsReportIsExact) {
     std::string expected = kronvar::testing::fixture("report-defaults.txt");
     expected.replace(expected.find("Time : NO "), 10, "Time : YES");
     EXPECT_EQ(timeReport.str(), expected);
+
+    // The day offset, with its sign, after the date format, only when it is not 0.
+    for (const auto& [argument, line] :
+         {std::pair{"-N-1", "-1"}, std::pair{"-N7", "+7"}, std::pair{"-N+0", ""}}) {
+        SCOPED_TRACE(argument);
+        Settings offset;
+        const char* withOffset[] = {"kronvar", argument};
+        ASSERT_TRUE(parseArguments(2, withOffset, offset));
+        std::ostringstream offsetReport;
+        printSettingsReport(offsetReport, offset);
+        std::string shown = kronvar::testing::fixture("report-defaults.txt");
+        if (*line != '\0') {
+            shown.insert(shown.find("             Time : "),
+                         std::string("       Day Offset : ") + line + "\n");
+        }
+        EXPECT_EQ(offsetReport.str(), shown);
+    }
 }
 
 }  // namespace

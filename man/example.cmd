@@ -2,7 +2,7 @@
 REM Adds a line to backup-YYYY-MM-DD.log beside this file, from any current
 REM folder: kronvar.exe stands beside this file, its script goes to TEMP.
 SETLOCAL
-SET SCRIPT=%TEMP%\%~n0-kv.cmd
+SET "SCRIPT=%TEMP%\%~n0-kv.cmd"
 "%~dp0kronvar.exe" -Q -F1 -TS "%SCRIPT%" >NUL
 IF ERRORLEVEL 9009 GOTO notfound
 IF ERRORLEVEL 99 GOTO notwritten
@@ -16,5 +16,5 @@ EXIT /B 0
 ECHO kronvar.exe is not beside %~nx0 (errorlevel 9009)
 EXIT /B 9009
 :notwritten
-ECHO kronvar could not write %SCRIPT% (errorlevel 99)
+ECHO kronvar could not write "%SCRIPT%" (errorlevel 99)
 EXIT /B 99

@@ -31,9 +31,12 @@ expected() {
         R2) ;;  # its log is checked below
         R3) if (($(d %u) <= 5)); then echo "weekday: the step runs"; else echo "weekend: no step"; fi ;;
         R4) d '%I:%M %p' ;;
-        R5) d 'report-%m-%d-%Y.txt' ;;
+        R5) d 'report-%Y-%m-%d.txt' ;;
         R6) d 'first run at %H:%M:%S'; d 'second run at %H:%M:%S' ;;
         R7 | W1) d '%Y%m%d%H%M%S %Y-%m-%d %H:%M:%S' ;;
+        R8) date -d "$clock 1 day ago" +%Y-%m-%d ;;
+        R9) echo "removed \"$(windowsPath "$unpacked")\\backup-$(date -d "$clock 7 days ago" +%Y-%m-%d).log\"" ;;
+        R10) if [ "$(date -d "$clock 1 day" +%-d)" = 1 ]; then echo "the month's last day: the step runs"; else echo "not the last day"; fi ;;
         *) return 1 ;;
     esac
 }
@@ -91,7 +94,9 @@ mkdir "$work/elsewhere"
 printf '%s' "$driver" >"$work/elsewhere/driver.cmd"
 
 for clock in "${clocks[@]}"; do
+    touch "$unpacked/backup-$(date -d "$clock 7 days ago" +%Y-%m-%d).log"  # for R9 to remove
     runBatch "$work/elsewhere/driver.cmd" "$work/elsewhere" "$work/out" atInstant "$clock" || true
+    [ -z "$(ls "$unpacked"/backup-*.log 2>/dev/null)" ] || fail "R9 at $clock left $(ls "$unpacked"/backup-*.log | xargs -n1 basename)"
     for name in $blocks; do
         [ "$name" = W2 ] || [ "$name" = R2 ] && continue
         actual=$(awk -v name="==$name" '$0 == name { on = 1; next } /^==/ { on = 0 } on' "$work/out" | sed 's/ *$//')
@@ -103,6 +108,43 @@ for clock in "${clocks[@]}"; do
     if [ "$(tr -d '\r' <"$log" 2>/dev/null)" = "$(d '%H:%M:%S job started')" ]; then echo "ok   R2 at $clock: $(basename "$log")"
     else fail "R2 at $clock: $(ls "$unpacked"/*.log 2>/dev/null | xargs -r -n1 basename | tr '\n' ' ')"; fi
     rm -f "$unpacked"/*.log
+done
+
+# Yesterday and the month's last day where they are hardest: the month's
+# last days of February in a common and a leap year, of December and of
+# April, and the day before each; the 1st of January and of March 2028.
+printf '@ECHO OFF\r\nECHO ==R8\r\nCALL "%s"\r\nECHO ==R10\r\nCALL "%s"\r\n' \
+    "$(windowsPath "$unpacked/R8.cmd")" "$(windowsPath "$unpacked/R10.cmd")" >"$work/elsewhere/days.cmd"
+for clock in "2027-02-28 10:00:00" "2027-02-27 10:00:00" "2028-02-29 10:00:00" "2028-02-28 10:00:00" \
+    "2026-12-31 23:59:59" "2026-12-30 00:00:00" "2027-04-30 12:00:00" "2027-04-29 12:00:00" \
+    "2028-01-01 00:00:00" "2028-03-01 08:00:00"; do
+    runBatch "$work/elsewhere/days.cmd" "$work/elsewhere" "$work/out" atInstant "$clock" || true
+    for name in R8 R10; do
+        actual=$(awk -v name="==$name" '$0 == name { on = 1; next } /^==/ { on = 0 } on' "$work/out" | sed 's/ *$//')
+        want=$(expected "$name")
+        [ "$actual" = "$want" ] && echo "ok   $name at $clock: $actual" || fail "$name at $clock printed '$actual', not '$want'"
+    done
+done
+
+# A folder whose name holds & or a letter beyond ASCII: R2 keeps its log
+# there and leaves nothing elsewhere.
+for folder in "R&D" "Données test"; do
+    mkdir -p "$work/$folder"
+    cp "$unpacked/kronvar.exe" "$unpacked/R2.cmd" "$work/$folder/"
+    clock=${clocks[0]}
+    before=$(ls -A "$work" | sort | tr '\n' ' ')
+    # A name with & is CALLed in quotes from another batch file; one beyond
+    # ASCII is given on cmd's command line, which is not read in a code page.
+    if [[ $folder == *"&"* ]]; then
+        printf '@ECHO OFF\r\nCALL "%s"\r\n' "$(windowsPath "$work/$folder/R2.cmd")" >"$work/elsewhere/call.cmd"
+        runBatch "$work/elsewhere/call.cmd" "$work/elsewhere" "$work/out" atInstant "$clock" || true
+    else
+        runBatch "$work/$folder/R2.cmd" "$work/elsewhere" "$work/out" atInstant "$clock" || true
+    fi
+    log="$work/$folder/log-$(d %Y-%m-%d).log"
+    [ "$(tr -d '\r' <"$log" 2>/dev/null)" = "$(d '%H:%M:%S job started')" ] && [ "$(ls -A "$work" | sort | tr '\n' ' ')" = "$before" ] &&
+        echo "ok   R2 in a folder named $folder: its log there, no stray file" ||
+        fail "R2 in $folder: $(ls -A "$work/$folder" | tr '\n' ' '); beside it: $(ls -A "$work" | tr '\n' ' '); printed $(cat "$work/out")"
 done
 
 # PowerShell's lines, which Wine cannot run: each Get-Date format, read as

@@ -62,11 +62,23 @@ done
 echo "example.cmd, run from another folder, showed at $instant:"
 sed 's/^/  /' "$work/example"
 
+# A TEMP with & in it (a user named T&T): the same log, no stray file.
+drive=$(winepath -u 'C:\' 2>/dev/null)
+mkdir -p "$drive/T&T"
+printf '@ECHO OFF\r\nSET "TEMP=C:\\T&T"\r\nCALL "%s"\r\n' "$(windowsPath "$example")" >"$work/amp.cmd"
+instant="2027-01-05 08:04:09"
+status=0; runBatch "$work/amp.cmd" "$work/elsewhere" "$work/amp" atInstant "$instant" || status=$?
+[ "$status" = 0 ] && [ "$(head -n1 "$work/amp")" = "Logged to backup-2027-01-05.log" ] && [ -e "$unpacked/backup-2027-01-05.log" ] &&
+    [ ! -e "$drive/T" ] && [ -e "$drive/T&T/example-kv.cmd" ] ||
+    { echo "example.cmd with TEMP=C:\T&T ended with $status: $(cat "$work/amp"); C:\ holds $(ls "$drive" | tr '\n' ' ')"; exit 1; }
+rm -f "$unpacked/backup-2027-01-05.log"
+echo "example.cmd with TEMP=C:\T&T: its script there, its log beside it, no stray file"
+
 # A folder where its script should go: 99. No kronvar.exe beside it: 9009.
 rm -f "$wineTemp/example-kv.cmd"; mkdir "$wineTemp/example-kv.cmd"
 status=0; runBatch "$example" "$work/elsewhere" "$work/folder" || status=$?
 rmdir "$wineTemp/example-kv.cmd"
-grep -q '^kronvar could not write .*example-kv.cmd (errorlevel 99)$' "$work/folder" && ((status == 99)) ||
+grep -q '^kronvar could not write ".*example-kv.cmd" (errorlevel 99)$' "$work/folder" && ((status == 99)) ||
     { echo "example.cmd with a folder in its script's place ended with $status:"; cat "$work/folder"; exit 1; }
 rm "$exe"
 status=0; runBatch "$example" "$work/elsewhere" "$work/missing" || status=$?

@@ -50,6 +50,12 @@ for n in $(cut -f1 <<<"$blocks" | sort -un); do
     ((found)) || { echo "the README's bat block $n is neither man/example.cmd nor a block of man/README.txt:"; echo "$shown"; failed=1; }
 done
 ((showsExample)) || { echo "the README does not show man/example.cmd"; failed=1; }
+# The Debian manual speaks of POSIX systems, and shows every recipe of the guide.
+grep -q '^\.SH POSIX SYSTEMS' "$manual" || { echo "the manual page has no POSIX SYSTEMS section"; failed=1; }
+for name in $(guideBlocks "$guide" | grep '^R'); do
+    title=$(tr -d '\r' <"$guide" | sed -n "s/^$name\. //p" | sed 's/ -/ \\-/g')
+    grep -qxF "$title" "$manual" || { echo "the manual page lacks recipe $name: $title"; failed=1; }
+done
 # The guide is plain ASCII: cmd and Notepad read it in the OEM code page.
 if LC_ALL=C grep -n '[^ -~]' "$guide"; then echo "man/README.txt has characters other than printable ASCII"; failed=1; fi
 # The licence named at the top of every source file.

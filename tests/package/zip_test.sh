@@ -30,6 +30,10 @@ for text in README.txt LICENSE.txt example.cmd; do
 done
 head -n1 "$unpacked/README.txt" | grep -q "^KRONVAR $version - the date and time for batch files" &&
     grep -q '<html' "$unpacked/kronvar.html" || { echo "README.txt is not the guide, or kronvar.html not the manual"; exit 1; }
+# The manual for Windows, without the section a cmd user would only skip.
+grep -q 'POSIX SYSTEMS' "$unpacked/kronvar.html" && { echo "kronvar.html has the POSIX SYSTEMS section"; exit 1; }
+grep -q 'EXAMPLES' "$unpacked/kronvar.html" && grep -q 'ENVIRONMENT' "$unpacked/kronvar.html" ||
+    { echo "kronvar.html lacks EXAMPLES or ENVIRONMENT"; exit 1; }
 echo "stripped, with its version resource; the texts end lines with CR LF"
 
 mkdir "$work/elsewhere"

@@ -88,13 +88,31 @@ Date Date::addYears(std::int32_t n) const noexcept {
 }
 
 std::int32_t Date::weekOfMonth() const noexcept {
-    const std::int32_t first = Date(month, 1, year).dayOfWeek();  // [1:7]
-    return narrow((first + std::int64_t{day} - 1 - dayOfWeek()) / 7 + 1);
+    const Date first(month, 1, year);
+    // The days since the 1st as they passed: in October 1582 the ten the
+    // reform dropped are not among them. Elsewhere this is day - 1.
+    const std::int64_t since = std::int64_t{dayNumber} - first.dayNumber;
+    return narrow((first.dayOfWeek() + since - dayOfWeek()) / 7 + 1);
 }
 
+namespace {
+
+// Floored remainder by a positive `d`: defined and in [0, d) for every `a`.
+constexpr std::int64_t floorMod(std::int64_t a, std::int64_t d) noexcept { return (a % d + d) % d; }
+
+}  // namespace
+
 Date Date::easter(std::int32_t y) noexcept {
-    // Divisions truncate toward zero; for years below 1 the intermediates go
-    // negative, which is defined but meaningless.
+    if (y <= reformYear) {
+        // The Julian computus (Meeus): the paschal full moon d days after
+        // 21 March, and the Sunday after it. Floored, so defined for years
+        // below 1 as well.
+        const std::int64_t d = floorMod(19 * floorMod(y, 19) + 15, 30);                        // [0:29]
+        const std::int64_t e = floorMod(2 * floorMod(y, 4) + 4 * floorMod(y, 7) - d + 34, 7);  // [0:6]
+        const std::int64_t f = d + e + 114;                                                    // [114:149]
+        return Date(static_cast<Month>(f / 31), static_cast<std::int32_t>(f % 31 + 1), y);
+    }
+    // The Gregorian computus, for years from 1583.
     const std::int32_t s = y / 100;  // century
     const std::int32_t g = y % 19;   // golden number - 1
     const std::int32_t k = (s - 17) / 25;

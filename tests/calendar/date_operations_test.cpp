@@ -2,11 +2,14 @@
 // Comparisons, arithmetic, week numbers, Easter, daylight saving, moon phase.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "kronvar/date.h"
+#include "support/test_support.h"
 
 namespace kronvar {
 namespace {
@@ -17,14 +20,14 @@ struct Ymd {
 
 Date make(Ymd d) { return Date(static_cast<Date::Month>(d.month), d.day, d.year); }
 
-testing::AssertionResult isDate(const Date& actual, Ymd expected) {
+::testing::AssertionResult isDate(const Date& actual, Ymd expected) {
     if (actual.month == expected.month && actual.day == expected.day && actual.year == expected.year &&
         actual.getDayNumber() == make(expected).getDayNumber()) {
-        return testing::AssertionSuccess();
+        return ::testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << int{actual.month} << '/' << actual.day << '/' << actual.year
-                                       << " (day " << actual.getDayNumber() << "), expected "
-                                       << expected.month << '/' << expected.day << '/' << expected.year;
+    return ::testing::AssertionFailure() << int{actual.month} << '/' << actual.day << '/' << actual.year
+                                         << " (day " << actual.getDayNumber() << "), expected "
+                                         << expected.month << '/' << expected.day << '/' << expected.year;
 }
 
 TEST(DateOperations, ComparisonsUseTheDayNumberAlone) {
@@ -117,7 +120,7 @@ TEST(DateOperations, AddMonths) {
         {{11, 15, 1582}, -1, {10, 15, 1582}},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << r.from.month << '/' << r.from.day << '/' << r.from.year << " + " << r.n << " months");
         const Date from = make(r.from);
         EXPECT_TRUE(isDate(from.addMonths(r.n), r.to));
@@ -159,7 +162,7 @@ TEST(DateOperations, AddYears) {
         {{6, 15, 1999}, 0, {6, 15, 1999}},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << r.from.month << '/' << r.from.day << '/' << r.from.year << " + " << r.n << " years");
         const Date from = make(r.from);
         EXPECT_TRUE(isDate(from.addYears(r.n), r.to));
@@ -205,9 +208,23 @@ TEST(DateOperations, WeekNumbers) {
     // January 2000 begins on a Saturday, October 2001 on a Monday.
     // Day fields of 0 and below count back from the 1st: 31 December 2000
     // is a Sunday, in the week before the one of Monday 1 January 2001.
-    const Row ofMonth[] = {{{1, 1, 2000}, 1},  {{1, 2, 2000}, 1},   {{1, 3, 2000}, 2},  {{1, 9, 2000}, 2},
-                           {{1, 10, 2000}, 3}, {{1, 31, 2000}, 6},  {{10, 7, 2001}, 1}, {{10, 8, 2001}, 2},
-                           {{1, 0, 2001}, 0},  {{1, -7, 2001}, -1}, {{1, -6, 2001}, 0}};
+    const Row ofMonth[] = {{{1, 1, 2000}, 1},
+                           {{1, 2, 2000}, 1},
+                           {{1, 3, 2000}, 2},
+                           {{1, 9, 2000}, 2},
+                           {{1, 10, 2000}, 3},
+                           {{1, 31, 2000}, 6},
+                           {{10, 7, 2001}, 1},
+                           {{10, 8, 2001}, 2},
+                           {{1, 0, 2001}, 0},
+                           {{1, -7, 2001}, -1},
+                           {{1, -6, 2001}, 0},
+                           // October 1582 counts the days it had: Monday 1 to Sunday 17 is week 1.
+                           {{10, 4, 1582}, 1},
+                           {{10, 15, 1582}, 1},
+                           {{10, 17, 1582}, 1},
+                           {{10, 18, 1582}, 2},
+                           {{10, 31, 1582}, 3}};
     for (const Row& r : ofMonth)
         EXPECT_EQ(make(r.date).weekOfMonth(), r.ofYear) << r.date.month << '/' << r.date.day;
 
@@ -251,14 +268,47 @@ TEST(DateOperations, Easter) {
     struct Row {
         int year, month, day;
     };
+    // Up to 1582 by the Julian computus, as the church then reckoned: 1582
+    // is 15 April, not the Gregorian rule's 18 April read as a Julian date
+    // (a Wednesday), and 1500 is 19 April, not 1 April.
     const Row rows[] = {{1583, 4, 10}, {1818, 3, 22}, {1943, 4, 25}, {1966, 4, 10},
                         {2000, 4, 23}, {2011, 4, 24}, {2024, 3, 31}, {2025, 4, 20},
-                        {2038, 4, 25}, {2285, 3, 22}, {1582, 4, 18}};
-    for (const Row& r : rows) {
-        EXPECT_TRUE(isDate(Date::easter(r.year), {r.month, r.day, r.year})) << r.year;
-        EXPECT_EQ(Date::easter(r.year).dayOfWeek() == 7, r.year > 1582) << r.year;
-    }
+                        {2038, 4, 25}, {2285, 3, 22}, {1582, 4, 15}, {1500, 4, 19}};
+    for (const Row& r : rows) EXPECT_TRUE(isDate(Date::easter(r.year), {r.month, r.day, r.year})) << r.year;
     EXPECT_TRUE(isDate(Date(7, 1, 2025).easter(), {4, 20, 2025}));
+    for (int y = 1; y <= 9999; ++y)
+        ASSERT_EQ(Date::easter(y).dayOfWeek(), 7) << "Easter " << y << " is no Sunday";
+}
+
+// Against python3-dateutil's tables, kept as a fixture: its Julian computus
+// for 326 to 1582 (month and day only: dateutil gives the Julian date's
+// month and day as a proleptic Gregorian date) and its Western one for 1583
+// to 4099, the ranges its documentation gives.
+TEST(DateOperations, EasterAgreesWithDateutil) {
+    std::istringstream table(kronvar::testing::readFile(KRONVAR_CALENDAR_FIXTURES "/easter-dateutil.txt"));
+    int rows = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        int y = 0, m = 0, d = 0;
+        row >> y >> m >> d;
+        const Date e = Date::easter(y);
+        ASSERT_TRUE(e.month == m && e.day == d && e.year == y) << y << ": " << int{e.month} << '/' << e.day;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 4099 - 326 + 1);
+}
+
+// The Julian years dateutil leaves out, 1 to 325, against Gauss's form of
+// the Julian computus, written apart from the type's (Meeus's) form.
+TEST(DateOperations, EasterAgreesWithGaussInTheEarlyJulianYears) {
+    for (int y = 1; y <= 1582; ++y) {
+        const int a = y % 19, b = y % 4, c = y % 7;
+        const int d = (19 * a + 15) % 30, e = (2 * b + 4 * c + 6 * d + 6) % 7;
+        const int fromMarch22 = d + e;  // Easter is March 22 + d + e
+        const Ymd want = fromMarch22 <= 9 ? Ymd{3, 22 + fromMarch22, y} : Ymd{4, fromMarch22 - 9, y};
+        ASSERT_TRUE(isDate(Date::easter(y), want)) << y;
+    }
 }
 
 // Every Gregorian Easter against the anonymous computus of 1876 (Meeus,

@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <ranges>
+#include <type_traits>
 #include <vector>
 
 namespace kronvar {
@@ -174,6 +177,60 @@ TEST(Date, OtherConstructions) {
 // Every operation with every kind of extreme argument must stay defined (the
 // sanitizer build turns any overflow or stray index into a failure), finish,
 // and keep its documented result range.
+// A regular value to iterate over: prefix steps return the date itself,
+// and no pair of numbers becomes a Date unasked.
+static_assert(std::weakly_incrementable<Date>);
+static_assert(!std::is_convertible_v<std::pair<int, int>, Date>);
+static_assert(!std::is_constructible_v<Date, std::initializer_list<int>>);
+static_assert(Date::fromYearMonthDay(1966, 10, 26)->getDayNumber() == 718002);
+static_assert(!Date::fromYearMonthDay(26, 10, 1966).has_value() && !Date::fromYearMonthDay(2000, 265, 1));
+static_assert(Date::lastDayOfMonth(10, 1582) == 31 && Date::daysInMonth(10, 1582) == 21);
+
+TEST(Date, StepsAndRangesWalkDays) {
+    Date d(12, 31, 1999);
+    ++ ++d;  // two steps: the prefix step returns the date itself
+    EXPECT_EQ(d, Date(1, 2, 2000));
+    EXPECT_EQ(&++d, &d);
+    EXPECT_EQ(&--d, &d);
+// clang 14 cannot compile std::views::iota with libstdc++ 12, though it
+// reports __cpp_lib_ranges.
+#if defined(__cpp_lib_ranges) && !(defined(__clang__) && __clang_major__ < 15 && defined(__GLIBCXX__))
+    int days = 0;
+    for (const Date day : std::views::iota(Date(10, 1, 1582), Date(11, 1, 1582))) {
+        EXPECT_TRUE(day.isValid()) << day;
+        ++days;
+    }
+    EXPECT_EQ(days, 21) << "October 1582 had 21 days";
+#endif
+}
+
+TEST(Date, TheCheckedFactoryTakesYearMonthDayAndOnlyDaysThatExisted) {
+    struct Row {
+        int y, m, d;
+        bool exists;
+    };
+    const Row rows[] = {{1966, 10, 26, true},  {1966, 26, 10, false},  {2000, 265, 1, false},
+                        {2000, 9, 1, true},    {1700, 2, 29, false},   {1500, 2, 29, true},
+                        {1582, 10, 10, false}, {1582, 10, 15, true},   {0, 1, 1, false},
+                        {5879611, 7, 9, true}, {5879611, 7, 10, false}};
+    for (const Row& r : rows) {
+        const std::optional<Date> made = Date::fromYearMonthDay(r.y, r.m, r.d);
+        EXPECT_EQ(made.has_value(), r.exists) << r.y << '-' << r.m << '-' << r.d;
+        if (made) {
+            EXPECT_TRUE(made->year == r.y && made->month == r.m && made->day == r.d);
+        }
+    }
+    EXPECT_EQ(Date::fromYearMonthDay(5879611, 7, 9)->getDayNumber(),
+              std::numeric_limits<std::int32_t>::max());
+    // The last day of every month of 1582 and of a leap and a common year is a day that exists.
+    for (const int y : {1582, 1700, 2000, 2001}) {
+        for (Date::Month m = 1; m <= 12; ++m) {
+            const Date last(m, Date::lastDayOfMonth(m, y), y);
+            EXPECT_TRUE(last.isValid() && (last + 1).day == 1) << y << '-' << int{m};
+        }
+    }
+}
+
 TEST(Date, ExtremeArgumentsAreDefinedAndBounded) {
     constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();

@@ -68,6 +68,32 @@ TEST(DateText, OnlyExactlyYYYYMMDDOfADayThatExistsIsRead) {
           "10000-01-01", "2026-01-01\n"}) {
         EXPECT_FALSE(Date::fromString(text).has_value()) << '"' << text << '"';
     }
+    // Each rule of the form, by an input that breaks only it: the dashes,
+    // both bounds of the digit test, the blanks, one form per year, and the
+    // last day number.
+    for (const char* text : {"2001x02-03",     "2001002-03",
+                             "2001-02x03",     "2001-1/-03",
+                             "2001-02-1/",     "a001-02-03",
+                             "2026-01-0:",     " 2001-02-03",
+                             "2001-02-03 ",    "+2001-01-01",
+                             "-00000-01-01",   "-004712-01-01",
+                             "+5879611-07-10", "+010000-01-01",
+                             "+05000-01-01",   "+12345678-01-01",
+                             "+1000-01-01",    "2001-2-3",
+                             "2001-02-29",     "1582-10-10",
+                             "+10000-02-30",   "+"}) {
+        EXPECT_FALSE(Date::fromString(text).has_value()) << '"' << text << '"';
+    }
+    // What toString writes from 10000 on reads back, to the last day number.
+    for (const std::int32_t n : {3652062, 3652425, 123456789, std::numeric_limits<std::int32_t>::max() - 1,
+                                 std::numeric_limits<std::int32_t>::max()}) {
+        const std::string text = Date(n).toString();
+        const auto read = Date::fromString(text);
+        ASSERT_TRUE(read.has_value()) << text;
+        EXPECT_EQ(read->getDayNumber(), n) << text;
+    }
+    EXPECT_EQ(Date(std::numeric_limits<std::int32_t>::max()).toString(), "+5879611-07-09");
+    static_assert(Date::fromString("+10000-01-01")->getDayNumber() == 3652062);
     EXPECT_TRUE(Date::fromString("1500-02-29").has_value()) << "1500 is a Julian leap year";
     EXPECT_TRUE(Date::fromString("1582-10-04").has_value());
     static_assert(Date::fromString("1966-10-26")->getDayNumber() == 718002);

@@ -67,6 +67,16 @@ TEST(IsoWeek, HandCheckedDates) {
     EXPECT_EQ(Date::isoWeeksInYear(2021), 52);
     EXPECT_EQ(Date::isoWeeksInYear(2026), 53);
     EXPECT_EQ(Date::isoWeeksInYear(1582), 52);
+    // The extremes of the year's 32 bits, where a year not widened would
+    // overflow (the sanitizers would stop there). 400 years repeat the
+    // Gregorian weeks, 2147483647 is 2147483247 + 400 and -2147483648 is
+    // -2147483248 - 400.
+    EXPECT_EQ(Date::isoWeeksInYear(2147483647), Date::isoWeeksInYear(2147483247));
+    EXPECT_EQ(Date::isoWeeksInYear(-2147483647 - 1), Date::isoWeeksInYear(-2147483248));
+    for (const std::int32_t y : {2147483647, -2147483647 - 1}) {
+        EXPECT_GE(Date::isoWeeksInYear(y), 52);
+        EXPECT_LE(Date::isoWeeksInYear(y), 53);
+    }
 }
 
 TEST(IsoWeek, ExtremesAreDefinedAndBounded) {

@@ -100,3 +100,14 @@ if command -v pkg-config >/dev/null; then
 else
     echo "SKIPPED the pkg-config consumer: pkg-config is not installed"
 fi
+
+# A plain configure where GoogleTest is not to be found succeeds, with the
+# tests left out and said so; asked for, they fail the configure.
+output=$(cmake -S "$source" -B "$work/no-gtest" -G Ninja -DCMAKE_IGNORE_PREFIX_PATH="/usr;/" 2>&1) ||
+    { echo "a configure without GoogleTest failed:"; echo "$output"; exit 1; }
+grep -q 'GoogleTest was not found, so the tests are not built' <<<"$output" ||
+    { echo "a configure without GoogleTest did not say the tests are left out"; exit 1; }
+if cmake -S "$source" -B "$work/no-gtest-asked" -G Ninja -DCMAKE_IGNORE_PREFIX_PATH="/usr;/" -DKRONVAR_BUILD_TESTS=ON >/dev/null 2>&1; then
+    echo "-DKRONVAR_BUILD_TESTS=ON without GoogleTest configured"; exit 1
+fi
+echo "without GoogleTest the configure succeeds and leaves the tests out; asked for, they fail it"

@@ -14,6 +14,9 @@
 //   Date(2, 31, 2001);             // keeps month 2, day 31; its day number is
 //                                  // that of 3 March 2001
 //   Date::isValid(2, 31, 2001);    // false
+//   Date::fromYearMonthDay(2001, 2, 31);   // std::nullopt: the checked way, year first
+//   Date::lastDayOfMonth(10, 1582);        // 31, though October 1582 had 21 days
+//   Date::easter(1500);                    // 19 April 1500, a Sunday: the Julian computus
 //
 // The same day on std::chrono's time line, and as the astronomers' Julian Day
 // Number (the day that begins at noon of the date):
@@ -42,8 +45,8 @@
 // calendar date of that number. Construction from month, day and year stores
 // the fields as given, without checking them; `isValid` is the check.
 //
-// Supported range: years 1 to 5879610, day numbers 1 to 2^31 - 1, months 0 to
-// 13. Every operation is defined and bounded for every value of its
+// Supported range: years 1 to 5879611 (9 July, day number 2^31 - 1), day
+// numbers 1 to 2^31 - 1, months 0 to 13. Every operation is defined and bounded for every value of its
 // arguments; outside the range the results are deterministic but carry no
 // calendar meaning. No operation allocates, throws or reports an error, but
 // for the three that work with std::string and streams: toString() may
@@ -63,6 +66,7 @@
 #include <cstdint>
 #include <ctime>
 #include <iosfwd>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,7 +110,8 @@ public:
     constexpr Date(Month m, std::int32_t d, std::int32_t y) noexcept { set(m, d, y); }
     // The day `dayOfYear - 1` days after 1 January of `y`, unchecked:
     // (0, 2000) is 31 December 1999 and (366, 1999) is 1 January 2000.
-    constexpr Date(std::int32_t dayOfYear, std::int32_t y) noexcept {
+    // Explicit, so that no pair of numbers becomes a Date unasked.
+    constexpr explicit Date(std::int32_t dayOfYear, std::int32_t y) noexcept {
         setFromDayNumber(narrow(std::int64_t{firstOfYear(y)} + dayOfYear - 1));
     }
     // The calendar date of day number `n`.
@@ -182,6 +187,28 @@ public:
     }
     constexpr std::int32_t daysInMonth() const noexcept { return daysInMonth(month, year); }
 
+    // The last day of month `m` of year `y`: 31 for October 1582, whose 21
+    // days end on the 31st; otherwise daysInMonth. 0 for months outside 1
+    // to 12. Date(m, lastDayOfMonth(m, y), y) is always the month's last day.
+    static constexpr std::int32_t lastDayOfMonth(Month m, std::int32_t y) noexcept {
+        return m == 10 && y == reformYear ? 31 : daysInMonth(m, y);
+    }
+    constexpr std::int32_t lastDayOfMonth() const noexcept { return lastDayOfMonth(month, year); }
+
+    // The date of year `y`, month `m` and day `d`, in that order and as
+    // plain ints, checked: empty unless the day exists in the calendar of
+    // its time (no 29 February 1700, no 10 October 1582) and its year is
+    // from 1 to 5879611 with a 32-bit day number (the last is 9 July
+    // 5879611). Unlike the unchecked constructor, an int month of 265 is
+    // refused, not taken modulo 256.
+    static constexpr std::optional<Date> fromYearMonthDay(int y, int m, int d) noexcept {
+        if (m < 1 || m > 12 || !isValid(static_cast<Month>(m), d, y)) return std::nullopt;
+        if (exactDayNumber(static_cast<Month>(m), d, y) >
+            std::int64_t{std::numeric_limits<std::int32_t>::max()})
+            return std::nullopt;
+        return Date(static_cast<Month>(m), d, y);
+    }
+
     // 365 or 366; 355 for 1582.
     static constexpr std::int32_t daysInYear(std::int32_t y) noexcept {
         return y == reformYear ? 355 : (isLeapYear(y) ? 366 : 365);
@@ -224,9 +251,11 @@ public:
         setFromDayNumber(narrow(std::int64_t{dayNumber} - n));
         return *this;
     }
-    // Prefix steps return a copy of the new value, postfix steps the old one.
-    constexpr Date operator++() noexcept { return *this += 1; }
-    constexpr Date operator--() noexcept { return *this -= 1; }
+    // Prefix steps return the date itself, moved; postfix steps a copy of
+    // the old value. With these the type is std::weakly_incrementable, so
+    // std::views::iota(first, last) walks days.
+    constexpr Date& operator++() noexcept { return *this += 1; }
+    constexpr Date& operator--() noexcept { return *this -= 1; }
     constexpr Date operator++(int) noexcept {
         const Date old = *this;
         *this += 1;
@@ -260,7 +289,8 @@ public:
     }
     // dayOfYear() / 7 + 1: days 1 to 6 are week 1, not tied to weekdays.
     constexpr std::int32_t weekOfYear() const noexcept { return dayOfYear() / 7 + 1; }
-    // Weeks run Monday to Sunday; week 1 holds the 1st.
+    // Weeks run Monday to Sunday; week 1 holds the 1st. Real days are
+    // counted, so in October 1582 Monday 1 to Sunday 17 October is week 1.
     std::int32_t weekOfMonth() const noexcept;
     // weekOfYear() of 31 December: 53, and 51 in 1582.
     std::int32_t weeksInYear() const noexcept { return Date(12, 31, year).weekOfYear(); }
@@ -315,23 +345,35 @@ public:
         return out;
     }
     std::string toString() const;
-    // The date of exactly "YYYY-MM-DD", a year from 0001 to 9999 and a day
-    // that exists in the calendar of its time (not 1582-10-05 to
-    // 1582-10-14; 1500-02-29 is Julian, and exists); nothing else, no
-    // blanks, no sign.
+    // The date of exactly the text toChars() writes for a day from 1 January
+    // of year 1 on: "YYYY-MM-DD" for years 1 to 9999, "+YYYYY-MM-DD" with
+    // five to seven digits and no leading zero from 10000 on, up to
+    // "+5879611-07-09", the last 32-bit day number. The day must exist in
+    // the calendar of its time (not 1582-10-05 to 1582-10-14; 1500-02-29 is
+    // Julian, and exists). Nothing else: no blanks, no "+2001-01-01".
     static constexpr std::optional<Date> fromString(std::string_view text) noexcept {
-        if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-        std::int32_t value[3] = {0, 0, 0};
-        const std::size_t starts[3] = {0, 5, 8}, ends[3] = {4, 7, 10};
-        for (int part = 0; part < 3; ++part) {
-            for (std::size_t i = starts[part]; i < ends[part]; ++i) {
-                if (text[i] < '0' || text[i] > '9') return std::nullopt;
-                value[part] = value[part] * 10 + (text[i] - '0');
+        const bool expanded = !text.empty() && text[0] == '+';
+        const std::size_t sign = expanded ? 1 : 0;
+        const std::size_t digits = text.size() < 6 + sign ? 0 : text.size() - 6 - sign;  // of the year
+        if (expanded ? digits < 5 || digits > 7 : digits != 4) return std::nullopt;
+        const std::size_t dash = sign + digits;
+        if (text[dash] != '-' || text[dash + 3] != '-') return std::nullopt;
+        const auto number = [text](std::size_t from, std::size_t to, std::int32_t& value) {
+            value = 0;
+            for (std::size_t i = from; i < to; ++i) {
+                if (text[i] < '0' || text[i] > '9') return false;
+                value = value * 10 + (text[i] - '0');  // at most 9999999
             }
-        }
-        const auto m = static_cast<Month>(value[1]);  // [0:99]
-        if (!isValid(m, value[2], value[0])) return std::nullopt;
-        return Date(m, value[2], value[0]);
+            return true;
+        };
+        std::int32_t y = 0, m = 0, d = 0;
+        if (!number(sign, dash, y) || !number(dash + 1, dash + 3, m) || !number(dash + 4, dash + 6, d))
+            return std::nullopt;
+        if (expanded && (text[1] == '0' || y < 10000)) return std::nullopt;  // one canonical form a day
+        if (!isValid(static_cast<Month>(m), d, y)) return std::nullopt;      // m [0:99]
+        if (exactDayNumber(static_cast<Month>(m), d, y) > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;  // beyond the 32-bit day numbers: would wrap
+        return Date(static_cast<Month>(m), d, y);
     }
 
     // Whether month/day/year names a day that exists: year 1 or later, and in
@@ -343,8 +385,10 @@ public:
     }
     constexpr bool isValid() const noexcept { return isValid(month, day, year); }
 
-    // Easter Sunday by the Gregorian computus, for every year; before 1583
-    // the month and day are then read as a Julian date.
+    // Easter Sunday: by the Julian computus up to 1582 (the church's rule
+    // then; a date of the Julian calendar, as the fields are), by the
+    // Gregorian one from 1583. 19 April 1500, 10 April 1583, 20 April 2025.
+    // For years below 1 the result is defined but has no calendar meaning.
     static Date easter(std::int32_t y) noexcept;
     Date easter() const noexcept { return easter(year); }
 
@@ -499,15 +543,20 @@ private:
             start.days;  // [0:6000670]
         return julian - static_cast<std::int32_t>(gregorianDays(julian, centuries));
     }
-    // computeDayNumber for any fields, in 64 bits: the years before `y` as
-    // the rule of their time counts them, the months before `m`, and `d`.
-    [[gnu::noinline, gnu::cold]] static constexpr std::int32_t dayNumberExact(Month month, std::int32_t d,
-                                                                              std::int32_t y) noexcept {
+    // The day number of any fields, in 64 bits and not wrapped: the years
+    // before `y` as the rule of their time counts them, the months before
+    // `m`, and `d`.
+    static constexpr std::int64_t exactDayNumber(Month month, std::int32_t d, std::int32_t y) noexcept {
         const std::int64_t m = std::clamp<std::int64_t>(month, 1, 13);  // [1:13]
         const std::int64_t early = m <= 2;
         const std::int64_t beforeMonth = marchMonthStarts[static_cast<std::size_t>(m + 12 * early)] + 59 -
                                          365 * early + (m > 2 && isLeapYear(y));  // [0:366]
-        return narrow(shiftPastReform(daysBeforeYear(y) + beforeMonth + d));
+        return shiftPastReform(daysBeforeYear(y) + beforeMonth + d);
+    }
+    // computeDayNumber for any fields, wrapped to 32 bits.
+    [[gnu::noinline, gnu::cold]] static constexpr std::int32_t dayNumberExact(Month month, std::int32_t d,
+                                                                              std::int32_t y) noexcept {
+        return narrow(exactDayNumber(month, d, y));
     }
 
     // Day numbers 1 to 2^30 - 22352 (22 January 2939745) take the short

@@ -53,7 +53,13 @@ int reportInvalidOffset(std::ostream& console, std::ostream& errors) {
 int reportCreateError(std::ostream& console, std::ostream& errors, const std::string& path,
                       const std::string& reason) {
     console << "ERROR: UNABLE TO CREATE FILE" << std::endl << '<' << path << '>' << std::endl << std::endl;
-    errors << "kronvar: cannot write \"" << path << "\": " << reason << std::endl;
+    // One line for a log, whatever the path holds: a control character in
+    // it shows as '?'.
+    std::string shown = path;
+    for (char& c : shown) {
+        if (isControlCharacter(c)) c = '?';
+    }
+    errors << "kronvar: cannot write \"" << shown << "\": " << reason << std::endl;
     return exitScriptNotWritten;
 }
 

@@ -116,6 +116,11 @@ TEST(Run, AFileThatCannotBeCreatedEndsWith99AndSaysWhyOnStandardError) {
         EXPECT_EQ(quiet.console, banner + "ERROR: UNABLE TO CREATE FILE\n<" + c.path + ">\n\n");
         EXPECT_EQ(quiet.errors, o.errors) << "quiet hides nothing of the error";
     }
+    // The error stays one line whatever the path holds; the console shows it as typed.
+    const Outcome controls = runIn(dir, {"-Q", "missing/a\nb\x01.cmd"});
+    EXPECT_EQ(controls.console, banner + "ERROR: UNABLE TO CREATE FILE\n<missing/a\nb\x01.cmd>\n\n");
+    EXPECT_EQ(controls.errors.substr(0, 42), "kronvar: cannot write \"missing/a?b?.cmd\": ");
+    EXPECT_EQ(controls.errors.find('\n'), controls.errors.size() - 1);
 }
 
 #ifndef _WIN32

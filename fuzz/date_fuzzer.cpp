@@ -28,14 +28,15 @@ using kronvar::Date;
 
 constexpr std::int32_t lastDayOf9999 = 3652061;
 
-// After an operation that went through the day number.
+// After an operation that went through the day number: every day number
+// is a real date, below day 1 in the proleptic Julian calendar.
 void checkFromDayNumber(const Date& d) {
     if (d.dayOfWeek() < 1 || d.dayOfWeek() > 7) fail("weekday", d);
-    if (d.dayNumber < 1 || d.dayNumber > lastDayOf9999) return;
     const kronvar::stepByStep::Fields model = kronvar::stepByStep::fields(d.dayNumber);
     if (d.month != model.month || d.day != model.day || d.year != model.year)
         fail("fields of the day number", d);
-    if (!d.isValid()) fail("a real day is not valid", d);
+    if (!Date::fromYearMonthDay(d.year, d.month, d.day)) fail("a real day does not exist", d);
+    if (d.dayNumber >= 1 && d.dayNumber <= lastDayOf9999 && !d.isValid()) fail("a real day is not valid", d);
 }
 
 // After an operation that stored fields and computed the day number.

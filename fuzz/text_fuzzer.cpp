@@ -2,7 +2,7 @@
 // Dates as text: the input as the text to read, and its first four bytes as
 // a day number to write. Whatever fromString accepts, toString writes back
 // the same; toChars fits exactly the buffers it says it fits, and what it
-// writes for every day number from 1 up reads back as the same day.
+// writes for every day number reads back as the same day.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string written = date.toString();
     const std::optional<Date> back = Date::fromString(written);
-    if ((n >= 1) != back.has_value()) fail("read back or not by the day number", written);
+    if (!back) fail("not read back", written);
     if (back && back->getDayNumber() != n) fail("read back as another day", written);
     return 0;
 }

@@ -143,22 +143,4 @@ Date Date::dstEnd(std::int32_t y) noexcept {
     return d;
 }
 
-// The year-estimating conversion, which for day numbers below 1 needs at
-// most two corrections of the year.
-void Date::setFieldsBelowDayOne(std::int32_t n) noexcept {
-    std::int32_t y = n / 365;          // [-5883516:0]
-    std::int32_t r = n % 365 - y / 4;  // [-364:1470879]
-    while (r <= 0) {
-        r += isLeapYear(y) ? 366 : 365;
-        --y;
-    }
-    year = y + 1;
-    month = 1;
-    while (month < 12 && r > daysInMonth(month, year)) {
-        r -= daysInMonth(month, year);
-        ++month;
-    }
-    day = r;
-}
-
 }  // namespace kronvar

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "calendar/step_by_step_date.h"
@@ -59,6 +60,47 @@ TEST(DateModel, DayNumbersBelowOneGiveTheModelsFields) {
     for (std::int32_t n = 0; n > -3000; --n) expectSameFields(mismatches, n);
     for (std::int64_t n = bottom; n < 0; n += 1000003)
         expectSameFields(mismatches, static_cast<std::int32_t>(n));
+}
+
+// Every day from 1 January -10000 to 31 December 10000, walked a day at a
+// time by the month lengths (the proleptic Julian calendar below year 1, and
+// October 1582 without its ten days): its day number gives its fields, its
+// fields give its day number, and its text reads back as the same day.
+TEST(DateModel, EveryDayFromTheYearMinus10000To10000IsARealDate) {
+    Mismatches mismatches;
+    stepByStep::Fields walked{1, 1, -10000};
+    const std::int32_t first = stepByStep::dayNumber(1, 1, -10000);
+    const std::int32_t last = stepByStep::dayNumber(12, 31, 10000);
+    for (std::int32_t n = first; n <= last; ++n) {
+        const Date fast(n);
+        const std::optional<Date> read = Date::fromString(fast.toString());
+        mismatches.check(
+            fast.month == walked.month && fast.day == walked.day && fast.year == walked.year &&
+                Date(static_cast<Date::Month>(walked.month), walked.day, walked.year).getDayNumber() == n &&
+                read && read->getDayNumber() == n,
+            [&] {
+                return ::testing::Message() << "day number " << n << ": " << fast.toString() << ", walked "
+                                            << walked.year << '-' << walked.month << '-' << walked.day;
+            });
+        // The next day.
+        const bool reform = walked.year == 1582 && walked.month == 10 && walked.day == 4;
+        if (reform) {
+            walked.day = 15;
+        } else if (++walked.day > stepByStep::walkedMonthLength(walked.month, walked.year)) {
+            walked.day = 1;
+            if (++walked.month > 12) {
+                walked.month = 1;
+                ++walked.year;
+            }
+        }
+    }
+    // The astronomers' count: Julian Day 0 is 1 January 4713 BC, year -4712.
+    static_assert(Date::fromJulianDayNumber(0).year == -4712 && Date::fromJulianDayNumber(0).month == 1 &&
+                  Date::fromJulianDayNumber(0).day == 1);
+    static_assert(Date(1, 1, 1).julianDayNumber() == 1721424 && Date(12, 31, 0).getDayNumber() == 0);
+    static_assert(Date(1, 1, 0).getDayNumber() == -365 && Date(12, 31, 0).dayOfYear() == 366);
+    EXPECT_EQ(Date::fromJulianDayNumber(0).toString(), "-04712-01-01");
+    EXPECT_EQ(Date(std::numeric_limits<std::int32_t>::min()).toString(), "-5879489-03-16");
 }
 
 TEST(DateModel, EveryMonthDayYearTripleGivesTheModelsDayNumber) {

@@ -209,10 +209,23 @@ TEST(Date, TheCheckedFactoryTakesYearMonthDayAndOnlyDaysThatExisted) {
         int y, m, d;
         bool exists;
     };
-    const Row rows[] = {{1966, 10, 26, true},  {1966, 26, 10, false},  {2000, 265, 1, false},
-                        {2000, 9, 1, true},    {1700, 2, 29, false},   {1500, 2, 29, true},
-                        {1582, 10, 10, false}, {1582, 10, 15, true},   {0, 1, 1, false},
-                        {5879611, 7, 9, true}, {5879611, 7, 10, false}};
+    const Row rows[] = {{1966, 10, 26, true},
+                        {1966, 26, 10, false},
+                        {2000, 265, 1, false},
+                        {2000, 9, 1, true},
+                        {1700, 2, 29, false},
+                        {1500, 2, 29, true},
+                        {1582, 10, 10, false},
+                        {1582, 10, 15, true},
+                        {5879611, 7, 9, true},
+                        {5879611, 7, 10, false},
+                        // Below year 1 the proleptic Julian calendar: year 0 (1 BC) is a leap year.
+                        {0, 1, 1, true},
+                        {0, 2, 29, true},
+                        {-1, 2, 29, false},
+                        {-4712, 1, 1, true},
+                        {-5879489, 3, 16, true},
+                        {-5879489, 3, 15, false}};
     for (const Row& r : rows) {
         const std::optional<Date> made = Date::fromYearMonthDay(r.y, r.m, r.d);
         EXPECT_EQ(made.has_value(), r.exists) << r.y << '-' << r.m << '-' << r.d;

@@ -23,9 +23,12 @@ inline std::int64_t walkedMonthLength(std::int64_t m, std::int64_t y) {
     return lengths[m] + (m == 2 && isLeapYear(y) ? 1 : 0);
 }
 
+// Division rounded down, as the calendar counts years before year 1.
+inline std::int64_t floorDiv(std::int64_t a, std::int64_t d) { return a / d - (a % d < 0 ? 1 : 0); }
+
 inline std::int32_t dayNumber(int month, std::int32_t day, std::int32_t year) {
     const std::int64_t a = std::int64_t{year} - 1;
-    std::int64_t count = 365 * a + a / 4;
+    std::int64_t count = 365 * a + floorDiv(a, 4);
     if (a > 1582) count = count - a / 100 + a / 400 + 12;
     for (int i = 1; i < month; ++i) count += walkedMonthLength(i, year);
     count += day;
@@ -34,8 +37,17 @@ inline std::int32_t dayNumber(int month, std::int32_t day, std::int32_t year) {
 }
 
 // Slow for large day numbers: the year estimate is corrected one year at a
-// time, about once per 1,500 years.
+// time, about once per 1,500 years. Below day number 1, the proleptic Julian
+// calendar: its four-year blocks of 1461 days repeat, so the day is taken up
+// into years 1 to 4 by whole blocks, read there, and its year taken back
+// down by as many times four.
 inline Fields fields(std::int32_t n) {
+    if (n < 1) {
+        const std::int64_t blocks = floorDiv(std::int64_t{n} - 1, 1461);  // [-1470049:-1]
+        Fields f = fields(static_cast<std::int32_t>(n - 1461 * blocks));  // [1:1461]
+        f.year = static_cast<std::int32_t>(f.year + 4 * blocks);
+        return f;
+    }
     const std::int64_t b = n > 577737 ? std::int64_t{n} + 10 : n;
     std::int64_t y = b / 365;
     std::int64_t r = b % 365;

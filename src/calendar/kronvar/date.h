@@ -4,7 +4,9 @@
 // The calendar is the Julian one up to Thursday 4 October 1582 and the
 // Gregorian one from the next day, Friday 15 October 1582; the ten days in
 // between do not exist. Both rules are applied without end in their own
-// direction, so 29 February 1500 exists and 29 February 1700 does not.
+// direction, so 29 February 1500 exists and 29 February 1700 does not, and
+// before year 1 the years count as astronomers count them: year 0 is 1 BC,
+// a leap year, and day number 0 is its 31 December.
 //
 //   Date d(10, 26, 1966);          // 26 October 1966
 //   d.getDayNumber();              // 718002
@@ -17,6 +19,8 @@
 //   Date::fromYearMonthDay(2001, 2, 31);   // std::nullopt: the checked way, year first
 //   Date::lastDayOfMonth(10, 1582);        // 31, though October 1582 had 21 days
 //   Date::easter(1500);                    // 19 April 1500, a Sunday: the Julian computus
+//   Date::fromJulianDayNumber(0);          // 1 January -4712 (4713 BC), "-04712-01-01"
+//   Date(1, 1, 0).getDayNumber();          // -365
 //
 // The same day on std::chrono's time line, and as the astronomers' Julian Day
 // Number (the day that begins at noon of the date):
@@ -45,10 +49,13 @@
 // calendar date of that number. Construction from month, day and year stores
 // the fields as given, without checking them; `isValid` is the check.
 //
-// Supported range: years 1 to 5879611 (9 July, day number 2^31 - 1), day
-// numbers 1 to 2^31 - 1, months 0 to 13. Every operation is defined and bounded for every value of its
-// arguments; outside the range the results are deterministic but carry no
-// calendar meaning. No operation allocates, throws or reports an error, but
+// Supported range: every 32-bit day number is a real date, from 16 March
+// -5879489 to 9 July 5879611, and every such date's fields give it back;
+// months 0 to 13 are read as conversions have always read them. isValid
+// keeps to years from 1; fromYearMonthDay and fromString take every year.
+// Every operation is defined and bounded for every value of its
+// arguments; for fields of no date the results are deterministic but carry
+// no calendar meaning. No operation allocates, throws or reports an error, but
 // for the three that work with std::string and streams: toString() may
 // allocate, and the stream operators may, and throw where the caller has
 // turned on the stream's exceptions.
@@ -197,14 +204,15 @@ public:
 
     // The date of year `y`, month `m` and day `d`, in that order and as
     // plain ints, checked: empty unless the day exists in the calendar of
-    // its time (no 29 February 1700, no 10 October 1582) and its year is
-    // from 1 to 5879611 with a 32-bit day number (the last is 9 July
-    // 5879611). Unlike the unchecked constructor, an int month of 265 is
-    // refused, not taken modulo 256.
+    // its year (no 29 February 1700, no 10 October 1582; years 0 and below
+    // in the proleptic Julian calendar) and has a 32-bit day number, from
+    // 16 March -5879489 to 9 July 5879611. Unlike the unchecked constructor,
+    // an int month of 265 is refused, not taken modulo 256; unlike isValid,
+    // which keeps to years from 1, year 0 and below are taken.
     static constexpr std::optional<Date> fromYearMonthDay(int y, int m, int d) noexcept {
-        if (m < 1 || m > 12 || !isValid(static_cast<Month>(m), d, y)) return std::nullopt;
-        if (exactDayNumber(static_cast<Month>(m), d, y) >
-            std::int64_t{std::numeric_limits<std::int32_t>::max()})
+        if (m < 1 || m > 12 || !existsInItsCalendar(static_cast<Month>(m), d, y)) return std::nullopt;
+        const std::int64_t n = exactDayNumber(static_cast<Month>(m), d, y);
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
             return std::nullopt;
         return Date(static_cast<Month>(m), d, y);
     }
@@ -321,7 +329,7 @@ public:
     // ISO 8601's expanded form: "+10000-01-01". Writes at most
     // `maxTextLength` characters, no terminator, and returns the end; nullptr
     // when [first, last) is too short, and then nothing is written.
-    static constexpr std::size_t maxTextLength = 14;  // "-5883516-12-31"
+    static constexpr std::size_t maxTextLength = 14;  // "-5879489-03-16", the lowest day number
     constexpr char* toChars(char* first, char* last) const noexcept {
         const Date norm(dayNumber);  // 31 February 2001 reads 2001-03-03
         const bool expanded = norm.year < 1 || norm.year > 9999;
@@ -345,14 +353,16 @@ public:
         return out;
     }
     std::string toString() const;
-    // The date of exactly the text toChars() writes for a day from 1 January
-    // of year 1 on: "YYYY-MM-DD" for years 1 to 9999, "+YYYYY-MM-DD" with
-    // five to seven digits and no leading zero from 10000 on, up to
-    // "+5879611-07-09", the last 32-bit day number. The day must exist in
-    // the calendar of its time (not 1582-10-05 to 1582-10-14; 1500-02-29 is
-    // Julian, and exists). Nothing else: no blanks, no "+2001-01-01".
+    // The date of exactly the text toChars() writes, and nothing else:
+    // "YYYY-MM-DD" for years 1 to 9999; for every other year a sign and at
+    // least five digits, no more ("+00000-12-31" for year 0, "-04712-01-01",
+    // "+10000-01-01"), from "-5879489-03-16" to "+5879611-07-09", the
+    // lowest and highest 32-bit day numbers. The day must exist in the
+    // calendar of its year (not 1582-10-05 to 1582-10-14; 1500-02-29 is
+    // Julian, and exists). Unlike isValid, year 0 and below are read: text
+    // round-trips for every day number. No blanks, no "+2001-01-01".
     static constexpr std::optional<Date> fromString(std::string_view text) noexcept {
-        const bool expanded = !text.empty() && text[0] == '+';
+        const bool expanded = !text.empty() && (text[0] == '+' || text[0] == '-');
         const std::size_t sign = expanded ? 1 : 0;
         const std::size_t digits = text.size() < 6 + sign ? 0 : text.size() - 6 - sign;  // of the year
         if (expanded ? digits < 5 || digits > 7 : digits != 4) return std::nullopt;
@@ -369,19 +379,21 @@ public:
         std::int32_t y = 0, m = 0, d = 0;
         if (!number(sign, dash, y) || !number(dash + 1, dash + 3, m) || !number(dash + 4, dash + 6, d))
             return std::nullopt;
-        if (expanded && (text[1] == '0' || y < 10000)) return std::nullopt;  // one canonical form a day
-        if (!isValid(static_cast<Month>(m), d, y)) return std::nullopt;      // m [0:99]
-        if (exactDayNumber(static_cast<Month>(m), d, y) > std::numeric_limits<std::int32_t>::max())
-            return std::nullopt;  // beyond the 32-bit day numbers: would wrap
-        return Date(static_cast<Month>(m), d, y);
+        if (!expanded && y == 0) return std::nullopt;  // year 0 is "+00000"
+        if (expanded) {
+            // One canonical form a day: no more digits than five or the year's
+            // own, no sign on a year of four digits, no -00000.
+            if (digits > 5 && text[1] == '0') return std::nullopt;
+            if (text[0] == '-' ? y == 0 : y >= 1 && y <= 9999) return std::nullopt;
+            if (text[0] == '-') y = -y;
+        }
+        return fromYearMonthDay(y, m, d);
     }
 
     // Whether month/day/year names a day that exists: year 1 or later, and in
     // October 1582 only the days 1 to 4 and 15 to 31.
     static constexpr bool isValid(Month m, std::int32_t d, std::int32_t y) noexcept {
-        if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-        if (m == 10 && y == reformYear) return d <= 4 || (d >= 15 && d <= 31);
-        return d <= daysInMonth(m, y);
+        return y >= 1 && existsInItsCalendar(m, d, y);
     }
     constexpr bool isValid() const noexcept { return isValid(month, day, year); }
 
@@ -419,6 +431,12 @@ public:
     }
 
 private:
+    // Whether the day exists in its year's calendar, for any year.
+    static constexpr bool existsInItsCalendar(Month m, std::int32_t d, std::int32_t y) noexcept {
+        if (m < 1 || m > 12 || d < 1) return false;
+        if (m == 10 && y == reformYear) return d <= 4 || (d >= 15 && d <= 31);
+        return d <= daysInMonth(m, y);
+    }
     // Floored division and remainder by a positive `d`, for negative day numbers.
     static constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t d) noexcept {
         return a / d - (a % d < 0 ? 1 : 0);
@@ -452,11 +470,14 @@ private:
     // The count before the 10-day shift of all days of the years before `y`,
     // in the Julian form up to year 1583 and the Gregorian form after it.
     // For every year from 1501 to 1600 the two forms agree, which is why the
-    // switch can sit at 1584 and the +12 lines them up. Exact for |y| < 2^40.
+    // switch can sit at 1584 and the +12 lines them up. The Julian form is
+    // floored, so that it goes on below year 1 as the proleptic Julian
+    // calendar: -366 for year 0, whose 1 January is day number -365. Exact
+    // for |y| < 2^40.
     static constexpr std::int64_t daysBeforeYear(std::int64_t y) noexcept {
-        const std::int64_t a = y - 1;                                     // whole years before y
-        const std::int64_t gregorian = a > reformYear ? -1 : 0;           // all bits, or none
-        return 365 * a + a / 4 + (gregorian & (a / 400 - a / 100 + 12));  // Julian count, corrected
+        const std::int64_t a = y - 1;                                              // whole years before y
+        const std::int64_t gregorian = a > reformYear ? -1 : 0;                    // all bits, or none
+        return 365 * a + floorDiv(a, 4) + (gregorian & (a / 400 - a / 100 + 12));  // Julian count, corrected
     }
     // Takes the ten dropped days out of every count past 4 October 1582.
     static constexpr std::int64_t shiftPastReform(std::int64_t count) noexcept {
@@ -580,22 +601,18 @@ private:
         const std::uint32_t quarterDays = 4 * count + 3;
         setFromMarchYear(static_cast<std::int32_t>(quarterDays / 1461), quarterDays % 1461 / 4);
     }
-    // setFromDayNumber for every other n: above the short path the same
-    // steps in 64 bits.
+    // setFromDayNumber for every other n, in 64 bits: above the short path
+    // the same steps, and below day number 1 the proleptic Julian calendar,
+    // through the same count with floored division (day number 0 is
+    // 31 December of year 0, 1 BC; Julian Day 0 is 1 January -4712).
     [[gnu::noinline, gnu::cold]] constexpr void setFromDayNumberExact(std::int32_t n) noexcept {
-        if (n < 1) {
-            setFieldsBelowDayOne(n);
-            return;
-        }
         const std::int64_t w = n;
-        const std::int64_t centuries = (4 * (w + 303) + 3) / 146097;
+        const std::int64_t centuries = floorDiv(4 * (w + 303) + 3, 146097);
         const std::int64_t count = w > lastJulianDay ? w + 303 + centuries - centuries / 4 : w + 305;
-        const std::int64_t quarterDays = 4 * count + 3;
-        setFromMarchYear(narrow(quarterDays / 1461), static_cast<std::uint32_t>(quarterDays % 1461 / 4));
+        const std::int64_t quarterDays = 4 * count + 3;              // [-2^33:2^33]
+        const std::int64_t marchYear = floorDiv(quarterDays, 1461);  // [-5879490:5879611]
+        setFromMarchYear(narrow(marchYear), static_cast<std::uint32_t>((quarterDays - 1461 * marchYear) / 4));
     }
-    // Day numbers below 1 have no calendar date; they get the fields of an
-    // older conversion that the day numbers from 1 up agree with.
-    void setFieldsBelowDayOne(std::int32_t n) noexcept;
     // The fields of day `r` [0:365] of the year from 1 March of `marchYear`.
     // The day is read off the month starts rather than divided out: one
     // multiplication fewer.

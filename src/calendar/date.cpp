@@ -12,6 +12,11 @@
 
 namespace kronvar {
 
+std::string YearMonthDay::toString() const {
+    char text[14];
+    return {text, toChars(text, text + sizeof text)};
+}
+
 std::string Date::toString() const {
     char text[maxTextLength];
     return {text, toChars(text, text + maxTextLength)};

@@ -34,6 +34,12 @@
 //   Date(1, 1, 2000).julianDayNumber();           // 2451545
 //   Date::fromJulianDayNumber(2299161);           // 15 October 1582
 //
+// The proleptic calendars, and reforms of one's own (see Reform below):
+//
+//   Date(10, 15, 1582).julian();                   // {1582, 10, 5}
+//   Date::fromGregorian(1700, 2, 29);              // std::nullopt; fromJulian has it
+//   Reform::britain().fromFields(1616, 4, 23)->gregorian();  // {1616, 5, 3}
+//
 // ISO 8601 weeks and text, and a hash for unordered containers:
 //
 //   Date(1, 1, 2021).isoWeekYear();    // 2020: 1 January 2021 is in 2020-W53
@@ -80,6 +86,43 @@
 #include <type_traits>
 
 namespace kronvar {
+
+// A year, month and day of a named calendar: the proleptic Julian or
+// Gregorian view of a Date, or a reform of one's own. 32 bits for the year,
+// where std::chrono::year_month_day stops at 32767.
+struct YearMonthDay {
+    std::int32_t year;
+    std::int32_t month;  // [1:12]
+    std::int32_t day;    // [1:31]
+
+    friend constexpr bool operator==(const YearMonthDay&, const YearMonthDay&) = default;
+
+    // "YYYY-MM-DD" for years 1 to 9999, a sign and at least five digits for
+    // others ("+00000-12-31", "-04712-01-01", "+10000-01-01"). Writes at
+    // most 14 characters, no terminator, and returns the end; nullptr when
+    // [first, last) is too short, and then nothing is written.
+    constexpr char* toChars(char* first, char* last) const noexcept {
+        const bool expanded = year < 1 || year > 9999;
+        std::uint32_t y = year < 0 ? 0u - static_cast<std::uint32_t>(year) : static_cast<std::uint32_t>(year);
+        int digits = expanded ? 5 : 4;
+        for (std::uint32_t rest = y / 100000; rest != 0; rest /= 10) ++digits;
+        const std::ptrdiff_t length = (expanded ? 1 : 0) + digits + 6;
+        if (last - first < length) return nullptr;
+        char* out = first;
+        if (expanded) *out++ = year < 0 ? '-' : '+';
+        for (int i = digits - 1; i >= 0; --i, y /= 10) out[i] = static_cast<char>('0' + y % 10);
+        out += digits;
+        const auto twoDigits = [&out](std::int32_t v) {
+            *out++ = '-';
+            *out++ = static_cast<char>('0' + v / 10 % 10);
+            *out++ = static_cast<char>('0' + v % 10);
+        };
+        twoDigits(month);
+        twoDigits(day);
+        return out;
+    }
+    std::string toString() const;
+};
 
 class Date {
 public:
@@ -217,6 +260,27 @@ public:
         return Date(static_cast<Month>(m), d, y);
     }
 
+    // The same day in the proleptic Julian calendar (every fourth year a leap
+    // year, back to the first day number) and in the proleptic Gregorian one
+    // (as std::chrono counts, but with 32-bit years): 15 October 1582 is
+    // Julian 5 October 1582; 4 October 1582 is Gregorian 14 October.
+    constexpr YearMonthDay julian() const noexcept {
+        return fieldsOfMarchCount(std::int64_t{dayNumber} + 305);
+    }
+    constexpr YearMonthDay gregorian() const noexcept {
+        return fieldsOfMarchCount(gregorianMarchCount(dayNumber));
+    }
+    // The date of a year, month and day of the proleptic Julian or Gregorian
+    // calendar; empty for a day that calendar does not have (Julian
+    // 29 February 1700 exists, Gregorian does not) or beyond the 32-bit day
+    // numbers.
+    static constexpr std::optional<Date> fromJulian(int y, int m, int d) noexcept {
+        return dayOfMarchCount(y, m, d, false);
+    }
+    static constexpr std::optional<Date> fromGregorian(int y, int m, int d) noexcept {
+        return dayOfMarchCount(y, m, d, true);
+    }
+
     // 365 or 366; 355 for 1582.
     static constexpr std::int32_t daysInYear(std::int32_t y) noexcept {
         return y == reformYear ? 355 : (isLeapYear(y) ? 366 : 365);
@@ -332,25 +396,7 @@ public:
     static constexpr std::size_t maxTextLength = 14;  // "-5879489-03-16", the lowest day number
     constexpr char* toChars(char* first, char* last) const noexcept {
         const Date norm(dayNumber);  // 31 February 2001 reads 2001-03-03
-        const bool expanded = norm.year < 1 || norm.year > 9999;
-        std::uint32_t y = norm.year < 0 ? 0u - static_cast<std::uint32_t>(norm.year)
-                                        : static_cast<std::uint32_t>(norm.year);
-        int digits = expanded ? 5 : 4;
-        for (std::uint32_t rest = y / 100000; rest != 0; rest /= 10) ++digits;
-        const std::ptrdiff_t length = (expanded ? 1 : 0) + digits + 6;
-        if (last - first < length) return nullptr;
-        char* out = first;
-        if (expanded) *out++ = norm.year < 0 ? '-' : '+';
-        for (int i = digits - 1; i >= 0; --i, y /= 10) out[i] = static_cast<char>('0' + y % 10);
-        out += digits;
-        const auto twoDigits = [&out](std::int32_t v) {
-            *out++ = '-';
-            *out++ = static_cast<char>('0' + v / 10);
-            *out++ = static_cast<char>('0' + v % 10);
-        };
-        twoDigits(norm.month);
-        twoDigits(norm.day);
-        return out;
+        return YearMonthDay{norm.year, norm.month, norm.day}.toChars(first, last);
     }
     std::string toString() const;
     // The date of exactly the text toChars() writes, and nothing else:
@@ -431,6 +477,46 @@ public:
     }
 
 private:
+    // Days from 1 March of year 0 by the Julian rule (365 a year, a leap day
+    // every fourth) for 1 March of year `y`, and for the day numbers: a
+    // Julian date's day number is its count less 305; a Gregorian day's
+    // count is the Julian rule's count of its Gregorian fields.
+    static constexpr std::int64_t julianMarchYears(std::int64_t y) noexcept {
+        return 365 * y + floorDiv(y, 4);
+    }
+    static constexpr std::int64_t gregorianMarchCount(std::int64_t n) noexcept {
+        const std::int64_t centuries =
+            floorDiv(4 * (n + 303) + 3, 146097);  // Gregorian, from 1 March of year 0
+        return n + 303 + centuries - floorDiv(centuries, 4);
+    }
+    // The year, month and day of a count of days from 1 March of year 0 by
+    // the Julian rule, for every 32-bit day number's count.
+    static constexpr YearMonthDay fieldsOfMarchCount(std::int64_t count) noexcept {
+        const std::int64_t quarterDays = 4 * count + 3;
+        const std::int64_t marchYear = floorDiv(quarterDays, 1461);
+        const auto r = static_cast<std::uint32_t>((quarterDays - 1461 * marchYear) / 4);  // [0:365]
+        const std::uint32_t M = (2141 * r + 197913) >> 16;                                // [3:14]
+        const std::uint32_t early = (M + 3) >> 4;
+        return {narrow(marchYear + early), static_cast<std::int32_t>(M - 12 * early),
+                static_cast<std::int32_t>(r - marchMonthStarts[M] + 1)};
+    }
+    // The date of Julian or Gregorian fields, checked.
+    static constexpr std::optional<Date> dayOfMarchCount(std::int64_t y, std::int32_t m, std::int32_t d,
+                                                         bool gregorian) noexcept {
+        if (m < 1 || m > 12 || d < 1) return std::nullopt;
+        const bool leap = floorDiv(y, 4) * 4 == y && (!gregorian || y % 100 != 0 || y % 400 == 0);
+        if (d > monthLengthTable[static_cast<std::size_t>(m)] + (m == 2 && leap ? 1 : 0)) return std::nullopt;
+        const std::int64_t early = m <= 2;
+        const std::int64_t Y = y - early;
+        std::int64_t count =
+            julianMarchYears(Y) + marchMonthStarts[static_cast<std::size_t>(m + 12 * early)] + d - 1;
+        // The Gregorian rule leaves out three leap days in four centuries.
+        if (gregorian) count = count - floorDiv(Y, 100) + floorDiv(Y, 400);
+        const std::int64_t n = count - (gregorian ? 303 : 305);
+        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+            return std::nullopt;
+        return Date(narrow(n));
+    }
     // Whether the day exists in its year's calendar, for any year.
     static constexpr bool existsInItsCalendar(Month m, std::int32_t d, std::int32_t y) noexcept {
         if (m < 1 || m > 12 || d < 1) return false;
@@ -623,6 +709,80 @@ private:
         month = static_cast<Month>(M - 12 * early);                    // [1:12]
         year = narrow(std::int64_t{marchYear} + early);
     }
+};
+
+// A calendar reform of one's own: the Julian calendar up to the day before
+// the first Gregorian day, the Gregorian one from it, as each country
+// changed. Date's own calendar is Reform::pope(): Thursday 4 October 1582,
+// then Friday 15 October 1582.
+//
+//   const Reform britain = Reform::britain();      // 2 September 1752, then 14 September
+//   britain.fromFields(1616, 4, 23)->gregorian();   // {1616, 5, 3}: Shakespeare died on
+//                                                   // Gregorian 3 May 1616
+//   britain.fromFields(1700, 2, 29).has_value();    // true: a Julian leap day there
+//   britain.toString(Date::fromGregorian(1752, 9, 14).value() - 1);  // "1752-09-02"
+//
+// Years count from 1 January: England's legal year began on 25 March until
+// 1752, and a date written "1 February 1715/16" is 1716 here; that count is
+// left to the caller. Sweden's own path (no leap day in 1700, a 30 February
+// in 1712, back to the Julian calendar, and the change of 1753) is not
+// modelled: Reform::sweden() is the change of 1753 alone.
+class Reform {
+public:
+    // The reform whose first Gregorian day is Gregorian `y`-`m`-`d`; empty
+    // for a day that does not exist, or one before 1 March 300, before which
+    // the Gregorian calendar is not ahead of the Julian one and no day would
+    // be dropped.
+    static constexpr std::optional<Reform> at(int y, int m, int d) noexcept {
+        const std::optional<Date> first = Date::fromGregorian(y, m, d);
+        if (!first || *first < *Date::fromGregorian(300, 3, 1)) return std::nullopt;
+        return Reform(*first);
+    }
+    static constexpr Reform pope() noexcept { return *at(1582, 10, 15); }    // after 4 October 1582
+    static constexpr Reform britain() noexcept { return *at(1752, 9, 14); }  // after 2 September 1752
+    static constexpr Reform sweden() noexcept { return *at(1753, 3, 1); }    // after 17 February 1753
+    static constexpr Reform russia() noexcept { return *at(1918, 2, 14); }   // after 31 January 1918
+
+    constexpr Date firstGregorianDay() const noexcept { return first_; }
+
+    // The year, month and day of `date` in this calendar.
+    constexpr YearMonthDay fields(const Date& date) const noexcept {
+        return date < first_ ? date.julian() : date.gregorian();
+    }
+    // The date of a year, month and day of this calendar; empty for a day it
+    // does not have (one the reform dropped, a Gregorian 29 February 1700
+    // before a reform after it) or beyond the 32-bit day numbers.
+    constexpr std::optional<Date> fromFields(int y, int m, int d) const noexcept {
+        if (const std::optional<Date> gregorian = Date::fromGregorian(y, m, d);
+            gregorian && *gregorian >= first_)
+            return gregorian;
+        if (const std::optional<Date> julian = Date::fromJulian(y, m, d); julian && *julian < first_)
+            return julian;
+        return std::nullopt;
+    }
+    // The date's text in this calendar, in the form of Date::toChars.
+    constexpr char* toChars(const Date& date, char* first, char* last) const noexcept {
+        return fields(date).toChars(first, last);
+    }
+    std::string toString(const Date& date) const { return fields(date).toString(); }
+    // The days of year `y` in this calendar: 355 in Britain's 1752.
+    constexpr std::int32_t daysInYear(int y) const noexcept {
+        const auto firstDay = [this](std::int64_t year) {
+            // 1 January, or where the reform dropped it, the first day after.
+            for (int d = 1; d <= 31; ++d) {
+                if (const std::optional<Date> day = fromFields(static_cast<int>(year), 1, d))
+                    return day->getDayNumber();
+            }
+            return first_.getDayNumber();  // a reform that dropped every January day: its first day
+        };
+        return static_cast<std::int32_t>(std::int64_t{firstDay(std::int64_t{y} + 1)} - firstDay(y));
+    }
+
+    friend constexpr bool operator==(const Reform&, const Reform&) = default;
+
+private:
+    constexpr explicit Reform(Date first) noexcept : first_(first) {}
+    Date first_;
 };
 
 // Text and streams; `>>` skips blanks, reads one word, and on a word that

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using kronvar::Date;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (const std::optional<Date> read = Date::fromString(text)) {
-        if (!Date::fromYearMonthDay(read->year, read->month, read->day)) fail("read a day that does not exist", text);
+        if (!Date::fromYearMonthDay(read->year, read->month, read->day))
+            fail("read a day that does not exist", text);
         if (read->toString() != text) fail("read back as other text", read->toString());
     }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "calendar/step_by_step_date.h"
-#include "front/run.h"
+#include "front/in_process.h"
 #include "support/console_texts.h"
 #include "support/script_reader.h"
 #include "support/test_support.h"
@@ -27,30 +27,15 @@ using kronvar::testing::fixture;
 using kronvar::testing::readFile;
 using kronvar::testing::TempDir;
 
-struct Outcome {
-    int status;
-    std::string console, errors;
-    int clockReadings;
-};
+using Outcome = kronvar::testing::InProcess;
 
 struct Clock {
     int year, month, day;
 };
 
-Outcome runAt(const TempDir& dir, const Clock& at, const std::vector<std::string>& args) {
-    std::vector<const char*> argv{"kronvar"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    int readings = 0;
-    const TimeSource clock = [&]() -> std::optional<std::tm> {
-        ++readings;
-        return kronvar::testing::instant(at.year, at.month, at.day, 14, 30, 0);
-    };
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    std::ostringstream console, errors;
-    const int status = run(static_cast<int>(argv.size()), argv.data(), console, errors, clock);
-    std::filesystem::current_path(previous);
-    return {status, console.str(), errors.str(), readings};
+kronvar::testing::InProcess runAt(const TempDir& dir, const Clock& at, const std::vector<std::string>& args) {
+    return kronvar::testing::runInProcess(dir, args,
+                                          kronvar::testing::instant(at.year, at.month, at.day, 14, 30, 0));
 }
 
 // What the script must say of a day: the ten layouts of KVDATE with the

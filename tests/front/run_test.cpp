@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "front/in_process.h"
 #include "support/console_texts.h"
 #include "support/test_support.h"
 
@@ -23,29 +24,14 @@ using kronvar::testing::banner;
 const std::string defaultScript =
     "@ECHO OFF\r\nSET KVDATE=03/05/98\r\nSET KVDAY=5\r\nSET KVMONTH=3\r\nSET KVYEAR=1998\r\n";
 
-struct Outcome {
-    int status;
-    std::string console;
-    int clockReadings;
-    std::string errors;  // standard error
-};
+using Outcome = kronvar::testing::InProcess;
 
 // Runs in `dir` as the current directory, at 5 March 1998 14:30.
-Outcome runIn(const kronvar::testing::TempDir& dir, std::vector<std::string> args, bool clockWorks = true) {
-    std::vector<const char*> argv{"kronvar"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    int readings = 0;
-    const TimeSource clock = [&]() -> std::optional<std::tm> {
-        ++readings;
-        if (!clockWorks) return std::nullopt;
-        return kronvar::testing::instant(1998, 3, 5, 14, 30, 0);
-    };
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
-    std::ostringstream console, errors;
-    const int status = run(static_cast<int>(argv.size()), argv.data(), console, errors, clock);
-    std::filesystem::current_path(previous);
-    return {status, console.str(), readings, errors.str()};
+Outcome runIn(const kronvar::testing::TempDir& dir, const std::vector<std::string>& args,
+              bool clockWorks = true) {
+    return kronvar::testing::runInProcess(
+        dir, args,
+        clockWorks ? std::optional(kronvar::testing::instant(1998, 3, 5, 14, 30, 0)) : std::nullopt);
 }
 
 TEST(Run, WithoutArgumentsOrWithHelpOnlyTheUsageIsShown) {

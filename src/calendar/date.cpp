@@ -100,13 +100,6 @@ std::int32_t Date::weekOfMonth() const noexcept {
     return narrow((first.dayOfWeek() + since - dayOfWeek()) / 7 + 1);
 }
 
-namespace {
-
-// Floored remainder by a positive `d`: defined and in [0, d) for every `a`.
-constexpr std::int64_t floorMod(std::int64_t a, std::int64_t d) noexcept { return (a % d + d) % d; }
-
-}  // namespace
-
 Date Date::easter(std::int32_t y) noexcept {
     if (y <= reformYear) {
         // The Julian computus (Meeus): the paschal full moon d days after

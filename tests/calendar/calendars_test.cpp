@@ -89,6 +89,9 @@ TEST(Calendars, ReformsOfOnesOwn) {
         {Reform::britain(), {1752, 9, 2}, {1752, 9, 14}, 1752, 355},
         {Reform::sweden(), {1753, 2, 17}, {1753, 3, 1}, 1753, 354},
         {Reform::russia(), {1918, 1, 31}, {1918, 2, 14}, 1918, 352},
+        // A reform that drops 1 January: Julian 31 December 1699, then
+        // Gregorian 11 January 1700.
+        {*Reform::at(1700, 1, 11), {1699, 12, 31}, {1700, 1, 11}, 1700, 355},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.year);
@@ -112,6 +115,11 @@ TEST(Calendars, ReformsOfOnesOwn) {
         const Date date(n);
         ASSERT_EQ(Reform::pope().fields(date), (YearMonthDay{date.year, date.month, date.day})) << n;
     }
+    // Far in the future the calendars are two years apart: a reform there
+    // drops the whole of the year between.
+    const Reform late = *Reform::at(100000, 3, 1);
+    EXPECT_EQ(late.daysInYear(99999), 0);
+    EXPECT_EQ(late.fields(late.firstGregorianDay() - 1).year, 99998);
     // Before 1 March 300 the Gregorian calendar is not ahead: no such reform.
     EXPECT_FALSE(Reform::at(300, 2, 28).has_value());
     EXPECT_TRUE(Reform::at(300, 3, 1).has_value());

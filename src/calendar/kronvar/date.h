@@ -527,9 +527,12 @@ private:
     static constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t d) noexcept {
         return a / d - (a % d < 0 ? 1 : 0);
     }
+    static constexpr std::int64_t floorMod(std::int64_t a, std::int64_t d) noexcept {  // [0, d)
+        return a - d * floorDiv(a, d);
+    }
     // The Thursday of the Monday-to-Sunday week of day number n.
     static constexpr std::int64_t thursdayOfWeek(std::int64_t n) noexcept {
-        return n - (n + 4 - floorDiv(n + 4, 7) * 7) + 3;  // n + 4 is 0 mod 7 on a Monday
+        return n - floorMod(n + 4, 7) + 3;  // n + 4 is 0 mod 7 on a Monday
     }
     // Day number of 1 January of `y` in the proleptic Gregorian calendar,
     // which counts Julian 3 January of year 1 as its 1 January.
@@ -767,21 +770,26 @@ public:
     std::string toString(const Date& date) const { return fields(date).toString(); }
     // The days of year `y` in this calendar: 355 in Britain's 1752.
     constexpr std::int32_t daysInYear(int y) const noexcept {
-        const auto firstDay = [this](std::int64_t year) {
-            // 1 January, or where the reform dropped it, the first day after.
-            for (int d = 1; d <= 31; ++d) {
-                if (const std::optional<Date> day = fromFields(static_cast<int>(year), 1, d))
-                    return day->getDayNumber();
-            }
-            return first_.getDayNumber();  // a reform that dropped every January day: its first day
-        };
-        return static_cast<std::int32_t>(std::int64_t{firstDay(std::int64_t{y} + 1)} - firstDay(y));
+        return static_cast<std::int32_t>(firstDayOfYear(std::int64_t{y} + 1) - firstDayOfYear(y));
     }
 
     friend constexpr bool operator==(const Reform&, const Reform&) = default;
 
 private:
     constexpr explicit Reform(Date first) noexcept : first_(first) {}
+    // The day number that begins year `y` here: its Julian 1 January while
+    // that is before the reform, else its Gregorian 1 January once that is
+    // from the reform on, else (a 1 January the reform dropped, or a whole
+    // year inside a long gap) the reform's first day.
+    constexpr std::int64_t firstDayOfYear(std::int64_t y) const noexcept {
+        if (const std::optional<Date> julian = Date::fromJulian(static_cast<int>(y), 1, 1);
+            julian && *julian < first_)
+            return julian->getDayNumber();
+        if (const std::optional<Date> gregorian = Date::fromGregorian(static_cast<int>(y), 1, 1);
+            gregorian && *gregorian >= first_)
+            return gregorian->getDayNumber();
+        return first_.getDayNumber();
+    }
     Date first_;
 };
 

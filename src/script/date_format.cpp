@@ -2,6 +2,7 @@
 #include "script/date_format.h"
 
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
@@ -15,15 +16,12 @@ constexpr std::array<std::string_view, 7> weekdays{"Monday", "Tuesday",  "Wednes
                                                    "Friday", "Saturday", "Sunday"};  // dayOfWeek 1 to 7
 
 // `value` [0:2^31] in at least `width` digits, zeros in front.
-void appendDigits(std::string& out, std::int64_t value, int width) {
+void appendDigits(std::string& out, std::int64_t value, std::size_t width) {
     std::array<char, 20> digits{};
-    int length = 0;
-    do {
-        digits[static_cast<std::size_t>(length++)] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int i = length; i < width; ++i) out += '0';
-    while (length > 0) out += digits[static_cast<std::size_t>(--length)];
+    const std::size_t length = static_cast<std::size_t>(
+        std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr - digits.data());
+    if (length < width) out.append(width - length, '0');
+    out.append(digits.data(), length);
 }
 
 }  // namespace

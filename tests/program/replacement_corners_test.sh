@@ -4,7 +4,11 @@
 # an unprivileged user: writers at once where the file is written in place,
 # a file-size limit, the old file's owner, group, mode bits, ACL and
 # extended attributes, link loops and hard links, runs killed at each step
-# and what they leave, and faults injected where the trace shows the call.
+# and what they leave, a live run's file made to look old, faults injected
+# where the trace shows the call; then what another user can plant (links,
+# FIFOs, every name), the process's own descriptors, signals and a rival
+# run during a write in place, a link swapped in, a folder's default ACL,
+# a lease, and each rule by an input that breaks it.
 # Usage: replacement_corners_test.sh PROGRAM
 # Exits with 77 (skipped) unless run as root with setpriv, strace and
 # the user nobody, which the cases need.
@@ -300,6 +304,19 @@ done
 ln -s "$work/private/own.cmd" "$dir/own.cmd"
 (cd "$dir" && "$program" -Q own.cmd >/dev/null) && isWhole "$work/private/own.cmd" && [ -L "$dir/own.cmd" ] &&
     ok "root's own link in a sticky folder is followed" || fail "root's own link in a sticky folder"
+# The rule's other two halves: a link of the folder's owner is followed for
+# another user, and a sticky folder that not everyone may write is no such
+# folder.
+mkdir "$work/nobodys" && chown nobody "$work/nobodys" && printf '%s' "$old" >"$work/nobodys/t.cmd" && chown nobody "$work/nobodys/t.cmd"
+ln -s "$work/nobodys/t.cmd" "$dir/owners.cmd"  # root's, and root owns the folder
+status=0; (cd "$dir" && asNobody "$program" -Q owners.cmd >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 0 ] && isWhole "$work/nobodys/t.cmd" && [ -L "$dir/owners.cmd" ] &&
+    ok "the folder owner's link in a sticky folder is followed for nobody" || fail "the folder owner's link for nobody: status $status, $(cat "$work/err")"
+mkdir "$work/closed-sticky" && chmod 1775 "$work/closed-sticky"
+ln -s "$work/private/others.cmd" "$work/closed-sticky/others.cmd" && chown -h nobody "$work/closed-sticky/others.cmd"
+status=0; (cd "$work/closed-sticky" && "$program" -Q others.cmd >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 0 ] && isWhole "$work/private/others.cmd" &&
+    ok "nobody's link in a sticky folder only its group may write is followed" || fail "a link in a 1775 folder: status $status, $(cat "$work/err")"
 # A hard link to another's file in such a folder is never written in
 # place: nobody's run, which may not replace root's file there, gives 99.
 printf '%s' "$old" >"$work/private/linked.cmd" && chmod 666 "$work/private/linked.cmd" && chmod 711 "$work/private"
@@ -362,13 +379,18 @@ status=0; (cd "$dir" && timeout 20 "$program" -Q K.CMD >/dev/null 2>"$work/err")
     ok "64 names taken and no file to write in place: 99, and why" || fail "64 names taken, no file: status $status"
 
 # The process's own descriptors, given as relative paths (a leading / is
-# an option): standard output on a pipe, and a file already deleted.
+# an option): standard output on a pipe, on a file (appended to, after the
+# banner), and a file already deleted.
 dir=$work/descriptors && mkdir "$dir"
 up=$(realpath -s --relative-to="$dir" /dev)
 status=0; (cd "$dir" && "$program" -Q "$up/stdout" | cat >"$work/piped"; exit "${PIPESTATUS[0]}") || status=$?
 sed -n '/^@ECHO OFF\r$/,$p' "$work/piped" >"$work/script"
 [ "$status" = 0 ] && isWhole "$work/script" && [ -z "$(ls -A "$dir")" ] &&
     ok "$up/stdout on a pipe: 0, the script on the pipe" || fail "$up/stdout on a pipe: status $status"
+status=0; (cd "$dir" && "$program" -Q "$up/stdout" >"$work/filed") || status=$?
+sed -n '/^@ECHO OFF\r$/,$p' "$work/filed" >"$work/script"
+[ "$status" = 0 ] && [ "$(head -n2 "$work/filed" | tail -n1 | cut -c1-8)" = "KRONVAR " ] && isWhole "$work/script" &&
+    ok "$up/stdout on a file: the banner, then the script after it" || fail "$up/stdout on a file: status $status, $(head -c 40 "$work/filed" | od -c | head -2)"
 (
     cd "$dir" && exec 7<>gone.cmd && rm gone.cmd
     status=0; "$program" -Q "$up/fd/7" >/dev/null || status=$?
@@ -435,6 +457,24 @@ else
     echo "SKIPPED the default ACL: acl is not installed, or the file system takes none"
 fi
 
+# A lease another process holds and will not give up: the open in place
+# answers at once, is tried again within the wait, and gives 99 after it,
+# not after the kernel's 45 s.
+dir=$work/leased && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"  # a closed folder
+perl -e 'open(my $f, "<", $ARGV[0]) or die; fcntl($f, 1024, 0) or die "F_SETLEASE: $!"; $SIG{IO} = "IGNORE"; sleep 8' \
+    "$dir/T.CMD" &
+holder=$!
+sleep 0.3
+start=$(date +%s%N)
+status=0; (cd "$dir" && asNobody timeout 30 "$program" -Q T.CMD >/dev/null 2>"$work/err") || status=$?
+took=$((($(date +%s%N) - start) / 1000000))
+kill $holder 2>/dev/null || true
+wait $holder 2>/dev/null || true
+[ "$status" = 99 ] && ((took >= 4900 && took < 7000)) && isOld "$dir/T.CMD" &&
+    grep -qx 'kronvar: cannot write "T.CMD": another process held the file until the 5-second wait ran out' "$work/err" &&
+    ok "a lease held on the file: 99 after ${took} ms, the file as it was, and why" ||
+    fail "a lease held on the file: status $status after $took ms, $(cat "$work/err")"
+
 # 8. Each rule of the replacement, shown by an input that breaks it.
 dir=$work/rules && mkdir "$dir" && printf '%s' "$old" >"$dir/K.CMD"
 # The names come from the file's own name, not the path as typed.
@@ -444,6 +484,20 @@ left=$(ls -A "$dir" | grep -c kronvar- || true)
 (cd "$dir" && "$program" -Q K.CMD >/dev/null)
 [ "$left" = 1 ] && [ "$(ls -A "$dir")" = K.CMD ] && ok "a run for K.CMD removes what one for ./K.CMD left" ||
     fail "a leftover of ./K.CMD: $left left, then $(ls -A "$dir" | tr '\n' ' ')"
+# The new file is this run's only once locked and found still at its
+# name: a run held at that lock while its file is swapped for another
+# moves on to the next name and leaves the other file alone.
+taken=$work/taken && mkdir "$taken" && printf '%s' "$old" >"$taken/K.CMD"
+(cd "$taken" && exec strace -qq -o /dev/null -e trace=flock -e inject=flock:delay_enter=800000:when=1 \
+    "$program" -Q K.CMD >/dev/null 2>"$work/err") &
+a=$!
+for _ in $(seq 1 100); do [ -e "$taken/$first" ] && break; sleep 0.01; done
+sleep 0.2
+rm -f "$taken/$first" && : >"$taken/$first"  # another run's, or a cleaner's successor
+status=0; wait $a || status=$?
+[ "$status" = 0 ] && isWhole "$taken/K.CMD" && [ -e "$taken/$first" ] && [ ! -s "$taken/$first" ] &&
+    ok "a file swapped at its name before its lock: the run moved on, the other file stays" ||
+    fail "a file swapped before the lock: status $status, $(cat "$work/err"), $(ls -A "$taken" | tr '\n' ' ')"
 # A group of its own is carried too: root on a root:nogroup file.
 printf '%s' "$old" >"$dir/g.cmd" && chgrp nogroup "$dir/g.cmd" 2>/dev/null || chgrp nobody "$dir/g.cmd"
 group=$(stat -c %G "$dir/g.cmd")

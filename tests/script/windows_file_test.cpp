@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "script/atomic_file.h"
+#include "script/file_primitives.h"
 #include "script/wide_path.h"
 #include "script/windows_rename.h"
 #include "support/test_support.h"
@@ -103,6 +104,29 @@ TEST(WindowsFile, AReadOnlyFileIsRefusedAndNulIsWrittenDirectly) {
     ASSERT_TRUE(nul.open("NUL"));
     EXPECT_TRUE(nul.commit("nothing"));
     EXPECT_EQ(dir.listing(), "R.CMD\n");
+}
+
+// A file written in place is opened sharing reading alone; the check after
+// the write must still find it at its name, and a file put at the name
+// meanwhile must not pass for it.
+TEST(WindowsFile, AFileWrittenInPlaceIsFoundAtItsNameAndAnotherIsNot) {
+    const TempDir dir;
+    const std::string path = dir.file("P.CMD");
+    writeFile(path, "old");
+    const files::Existing existing = files::probe(path);
+    ASSERT_EQ(existing.kind, files::Kind::regular);
+    files::Handle file;
+    ASSERT_TRUE(files::openInPlace(path, existing.identity, file).ok());
+    EXPECT_TRUE(files::stillAt(path, file));
+    files::Handle second;
+    EXPECT_EQ(files::openInPlace(path, existing.identity, second).outcome, files::Outcome::busy)
+        << "a second writer waits for the first";
+    EXPECT_TRUE(files::close(file).ok());
+
+    writeFile(dir.file("other"), "other");
+    ASSERT_TRUE(MoveFileExW(widen(dir.file("other")).c_str(), widen(path).c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(files::openInPlace(path, existing.identity, file).error.reason, files::Reason::changedWhileChecked);
+    EXPECT_FALSE(file.open());
 }
 
 // Another process holding the target open, with or without delete sharing,

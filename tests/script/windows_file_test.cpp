@@ -124,8 +124,10 @@ TEST(WindowsFile, AFileWrittenInPlaceIsFoundAtItsNameAndAnotherIsNot) {
     EXPECT_TRUE(files::close(file).ok());
 
     writeFile(dir.file("other"), "other");
-    ASSERT_TRUE(MoveFileExW(widen(dir.file("other")).c_str(), widen(path).c_str(), MOVEFILE_REPLACE_EXISTING));
-    EXPECT_EQ(files::openInPlace(path, existing.identity, file).error.reason, files::Reason::changedWhileChecked);
+    ASSERT_TRUE(
+        MoveFileExW(widen(dir.file("other")).c_str(), widen(path).c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(files::openInPlace(path, existing.identity, file).error.reason,
+              files::Reason::changedWhileChecked);
     EXPECT_FALSE(file.open());
 }
 

@@ -105,8 +105,8 @@ Date Date::easter(std::int32_t y) noexcept {
         // The Julian computus (Meeus): the paschal full moon d days after
         // 21 March, and the Sunday after it. Floored, so defined for years
         // below 1 as well.
-        const std::int64_t d = floorMod(19 * floorMod(y, 19) + 15, 30);                        // [0:29]
-        const std::int64_t e = floorMod(2 * floorMod(y, 4) + 4 * floorMod(y, 7) - d + 34, 7);  // [0:6]
+        const std::int64_t d = floorMod<30>(19 * floorMod<19>(y) + 15);                        // [0:29]
+        const std::int64_t e = floorMod<7>(2 * floorMod<4>(y) + 4 * floorMod<7>(y) - d + 34);  // [0:6]
         const std::int64_t f = d + e + 114;                                                    // [114:149]
         return Date(static_cast<Month>(f / 31), static_cast<std::int32_t>(f % 31 + 1), y);
     }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "kronvar/date.h"
@@ -69,6 +70,14 @@ TEST(Calendars, WhatEachCalendarHasAndHasNot) {
     EXPECT_EQ(Date::fromJulian(top.year, top.month, top.day)->getDayNumber(), 2147483647);
     EXPECT_FALSE(Date::fromJulian(-5879489, 3, 15).has_value());
     EXPECT_EQ(Date::fromJulian(-5879489, 3, 16)->getDayNumber(), -2147483647 - 1);
+    const YearMonthDay bottom = Date(-2147483647 - 1).gregorian();
+    EXPECT_EQ(Date::fromGregorian(bottom.year, bottom.month, bottom.day)->getDayNumber(), -2147483647 - 1);
+    // Years far beyond them, whose counts must not wrap back into range.
+    for (const int y :
+         {std::numeric_limits<int>::min(), -8388608, 8388607, std::numeric_limits<int>::max()}) {
+        EXPECT_FALSE(Date::fromJulian(y, 1, 1).has_value()) << y;
+        EXPECT_FALSE(Date::fromGregorian(y, 1, 1).has_value()) << y;
+    }
 }
 
 static_assert(Date(10, 15, 1582).julian() == YearMonthDay{1582, 10, 5});

@@ -121,14 +121,14 @@ TEST(DateModel, EveryMonthDayYearTripleGivesTheModelsDayNumber) {
     }
 }
 
-// Both sides of every bound the conversions' short ways use: the years and
-// days that fit their narrow arithmetic, the year from which the Gregorian
-// rule counts, and the reform's shift.
+// Both sides of every bound in the conversions: the year from which the
+// Gregorian rule counts, the reform's shift, and years and days at the
+// powers of two where narrower arithmetic would first fail.
 TEST(DateModel, BothSidesOfEveryBoundGiveTheModelsResults) {
     Mismatches mismatches;
     std::vector<std::int32_t> years{1, 2, 1499, 1500, 1582, 1583, 1584, 1600, 1699, 1700, 1701};
     std::vector<std::int32_t> days{-1000000, -366, -89, -88, -87, -1, 0, 1, 28, 29, 31, 32, 400, 1000000};
-    for (const int power : {14, 15, 20, 21, 22, 23}) {
+    for (const int power : {14, 15, 20, 21, 22, 23, 24, 30}) {
         for (std::int32_t delta = -2; delta <= 2; ++delta) {
             years.push_back((1 << power) + delta);
             days.push_back((1 << power) + delta);
@@ -147,8 +147,9 @@ TEST(DateModel, BothSidesOfEveryBoundGiveTheModelsResults) {
             }
         }
     }
-    // Found by the fuzzer, with faults no sweep saw: a short way's year
-    // bound raised too far, and the reform's shift taken one day late.
+    // Found by the fuzzer in an earlier form of the conversions, with faults
+    // no sweep saw: a year bound raised too far, and the reform's shift
+    // taken one day late.
     EXPECT_EQ(Date(3, 1, 3000000).getDayNumber(), 1095727197);
     EXPECT_EQ(Date(1, -88, 1583).getDayNumber(), 577737);
 }

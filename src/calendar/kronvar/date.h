@@ -73,6 +73,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <compare>
 #include <cstddef>
@@ -254,7 +255,7 @@ public:
     // which keeps to years from 1, year 0 and below are taken.
     static constexpr std::optional<Date> fromYearMonthDay(int y, int m, int d) noexcept {
         if (m < 1 || m > 12 || !existsInItsCalendar(static_cast<Month>(m), d, y)) return std::nullopt;
-        const std::int64_t n = exactDayNumber(static_cast<Month>(m), d, y);
+        const std::int64_t n = dayCount(static_cast<Month>(m), d, y);
         if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
             return std::nullopt;
         return Date(static_cast<Month>(m), d, y);
@@ -265,20 +266,20 @@ public:
     // (as std::chrono counts, but with 32-bit years): 15 October 1582 is
     // Julian 5 October 1582; 4 October 1582 is Gregorian 14 October.
     constexpr YearMonthDay julian() const noexcept {
-        return fieldsOfMarchCount(std::int64_t{dayNumber} + 305);
+        return fieldsOfLiftedCount(julianLiftedCount(dayNumber));
     }
     constexpr YearMonthDay gregorian() const noexcept {
-        return fieldsOfMarchCount(gregorianMarchCount(dayNumber));
+        return fieldsOfLiftedCount(gregorianLiftedCount(dayNumber));
     }
     // The date of a year, month and day of the proleptic Julian or Gregorian
     // calendar; empty for a day that calendar does not have (Julian
     // 29 February 1700 exists, Gregorian does not) or beyond the 32-bit day
     // numbers.
     static constexpr std::optional<Date> fromJulian(int y, int m, int d) noexcept {
-        return dayOfMarchCount(y, m, d, false);
+        return fromProleptic(y, m, d, false);
     }
     static constexpr std::optional<Date> fromGregorian(int y, int m, int d) noexcept {
-        return dayOfMarchCount(y, m, d, true);
+        return fromProleptic(y, m, d, true);
     }
 
     // 365 or 366; 355 for 1582.
@@ -375,14 +376,18 @@ public:
     // weekOfYear(), the week may belong to the year before or after.
     constexpr std::int32_t isoWeek() const noexcept {  // [1:53]
         const std::int64_t thursday = thursdayOfWeek(dayNumber);
-        return static_cast<std::int32_t>((thursday - gregorianNewYear(gregorianYear(thursday))) / 7 + 1);
+        const std::int32_t y = fieldsOfLiftedCount(gregorianLiftedCount(thursday)).year;
+        return static_cast<std::int32_t>((thursday - gregorianDay(y, 1, 1)) / 7 + 1);
     }
     constexpr std::int32_t isoWeekYear() const noexcept {
-        return narrow(gregorianYear(thursdayOfWeek(dayNumber)));
+        return fieldsOfLiftedCount(gregorianLiftedCount(thursdayOfWeek(dayNumber))).year;
     }
-    // 52 or 53: the weeks of ISO week-year `y`.
+    // 52 or 53: the weeks of ISO week-year `y`. They repeat every 400
+    // years (146097 days are 20871 weeks), so any year is read as one of
+    // 0 to 399.
     static constexpr std::int32_t isoWeeksInYear(std::int32_t y) noexcept {
-        return static_cast<std::int32_t>((isoYearStart(std::int64_t{y} + 1) - isoYearStart(y)) / 7);
+        const std::int64_t inCycle = floorMod<400>(y);
+        return static_cast<std::int32_t>((isoYearStart(inCycle + 1) - isoYearStart(inCycle)) / 7);
     }
 
     // Text, YYYY-MM-DD, of the day the date stands for, in its own calendar:
@@ -477,42 +482,234 @@ public:
     }
 
 private:
-    // Days from 1 March of year 0 by the Julian rule (365 a year, a leap day
-    // every fourth) for 1 March of year `y`, and for the day numbers: a
-    // Julian date's day number is its count less 305; a Gregorian day's
-    // count is the Julian rule's count of its Gregorian fields.
-    static constexpr std::int64_t julianMarchYears(std::int64_t y) noexcept {
-        return 365 * y + floorDiv(y, 4);
+    // Every conversion goes through one count: the days from 1 March of
+    // year 0 by the Julian rule (365 days a year, a leap day every fourth
+    // year), the Julian count. Years start on 1 March, so that the leap day
+    // ends the year, and months run from March (3) to February (14), as in
+    // Neri and Schneider, "Euclidean affine functions and their application
+    // to calendar algorithms" (2022). A Julian date's day number is its
+    // count less the count of day number 0, 31 December of year 0; a
+    // proleptic Gregorian date's is its count less the century leap days
+    // the Gregorian rule leaves out, less 303, since that calendar's
+    // 1 January of year 1 is day number 3. Date's own calendar takes the
+    // Julian day up to 4 October 1582 and the Gregorian one after it. There
+    // is one way each way, in 64 bits, with no branch between the calendars
+    // or the months: which calendar a date is in is a choice no branch
+    // predictor learns.
+    static constexpr std::int64_t julianCountOfDayZero = 305;     // 31 December of year 0
+    static constexpr std::int64_t gregorianCountOfDayZero = 303;  // Gregorian 29 December of year 0
+    static constexpr std::int64_t daysInFourYears = 4 * 365 + 1;
+    static constexpr std::int64_t daysInFourCenturies = 400 * 365 + 100 - 4 + 1;
+
+    // The floored quotient and remainder of `a` by a positive constant, for
+    // |a| < 2^42: a power of two is an arithmetic shift; any other divisor
+    // one unsigned division by a constant (a multiplication, to the
+    // compiler) of `a` moved up by a multiple of it.
+    template <std::int64_t divisor>
+    static constexpr std::int64_t floorDiv(std::int64_t a) noexcept {
+        static_assert(divisor > 0);
+        if constexpr ((divisor & (divisor - 1)) == 0) {
+            return a >> std::countr_zero(static_cast<std::uint64_t>(divisor));  // floors, as C++20 defines
+        } else {
+            constexpr std::int64_t lift = (std::int64_t{1} << 42) / divisor + 1;  // lift * divisor > 2^42
+            return static_cast<std::int64_t>(static_cast<std::uint64_t>(a + lift * divisor) /
+                                             static_cast<std::uint64_t>(divisor)) -
+                   lift;
+        }
     }
-    static constexpr std::int64_t gregorianMarchCount(std::int64_t n) noexcept {
-        const std::int64_t centuries =
-            floorDiv(4 * (n + 303) + 3, 146097);  // Gregorian, from 1 March of year 0
-        return n + 303 + centuries - floorDiv(centuries, 4);
+    template <std::int64_t divisor>
+    static constexpr std::int64_t floorMod(std::int64_t a) noexcept {  // [0, divisor)
+        return a - divisor * floorDiv<divisor>(a);
     }
-    // The year, month and day of a count of days from 1 March of year 0 by
-    // the Julian rule, for every 32-bit day number's count.
-    static constexpr YearMonthDay fieldsOfMarchCount(std::int64_t count) noexcept {
-        const std::int64_t quarterDays = 4 * count + 3;
-        const std::int64_t marchYear = floorDiv(quarterDays, 1461);
-        const auto r = static_cast<std::uint32_t>((quarterDays - 1461 * marchYear) / 4);  // [0:365]
-        const std::uint32_t M = (2141 * r + 197913) >> 16;                                // [3:14]
-        const std::uint32_t early = (M + 3) >> 4;
-        return {narrow(marchYear + early), static_cast<std::int32_t>(M - 12 * early),
+
+    // Wraps a wide intermediate into 32 bits (modulo 2^32, as C++20 defines).
+    static constexpr std::int32_t narrow(std::int64_t v) noexcept { return static_cast<std::int32_t>(v); }
+
+    // `a` if `condition`, else `b`, where the condition is one no
+    // branch predictor learns (which calendar a random date is in): clang
+    // is told so, and makes it a conditional move; GCC, which would branch
+    // on a ternary, gets the choice as arithmetic.
+    static constexpr std::int64_t select(bool condition, std::int64_t a, std::int64_t b) noexcept {
+#ifdef __has_builtin
+#if __has_builtin(__builtin_unpredictable)
+        if (!std::is_constant_evaluated()) return __builtin_unpredictable(condition) ? a : b;
+#endif
+#endif
+        return b + (a - b) * std::int64_t{condition};
+    }
+
+    // Days from 1 March to the 1st of month M [3:14] of the year from
+    // 1 March: five months (March to July, August to December) take 153
+    // days. Entries 0 to 2 are unused.
+    static constexpr std::array<std::uint16_t, 15> marchMonthStarts = [] {
+        std::array<std::uint16_t, 15> starts{};
+        for (std::uint32_t M = 3; M < 15; ++M)
+            starts[M] = static_cast<std::uint16_t>((153 * (M - 3) + 2) / 5);
+        return starts;
+    }();
+    // Where each value of the month field starts (read as 0 to 255, so -1
+    // is 255; below 1 is January, above 13 the January after): whether it
+    // lies in the year from 1 March before (January and February do), and
+    // its marchMonthStarts entry. A table read is quicker than working it
+    // out (by 30% in the benchmark).
+    struct MonthStart {
+        std::uint16_t fromMarch;  // [0:337]
+        std::uint16_t early;      // [0:1]
+    };
+    static constexpr std::array<MonthStart, 256> monthStarts = [] {
+        std::array<MonthStart, 256> starts{};
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const std::int32_t m = std::clamp<std::int32_t>(static_cast<Month>(i), 1, 13);
+            const std::int32_t early = m <= 2;
+            starts[i] = {marchMonthStarts[static_cast<std::size_t>(m + 12 * early)],
+                         static_cast<std::uint16_t>(early)};
+        }
+        return starts;
+    }();
+
+    // The lift: whole 400-year cycles added to a year or a day count, so
+    // that every division below is an unsigned one by a constant (a
+    // multiplication, to the compiler). `yearLift` years are `julianLift`
+    // days by the Julian rule and `gregorianLift` by the Gregorian one.
+    static constexpr std::int64_t liftCycles = std::int64_t{1} << 22;
+    static constexpr std::int64_t yearLift = 400 * liftCycles;  // [2^30:2^31)
+    static constexpr std::int64_t julianLift = 100 * daysInFourYears * liftCycles;
+    static constexpr std::int64_t gregorianLift = daysInFourCenturies * liftCycles;
+    // No year beyond +-2^23 has a 32-bit day number in any calendar here:
+    // 2^23 years are more than 3 * 10^9 days.
+    static constexpr std::int64_t yearBound = std::int64_t{1} << 23;
+
+    // From the fields. The Julian count of 1 March of year `Y`
+    // [-2^32:2^32]: an arithmetic shift floors. |result| < 2^41.
+    static constexpr std::int64_t julianYearDays(std::int64_t Y) noexcept { return daysInFourYears * Y >> 2; }
+    // The leap days the Gregorian rule leaves out of the Julian count up to
+    // 1 March of year `Y` [0:2^32): one a century, but every fourth. Y / 100
+    // and Y / 400 come from one product: 2^37 / 100 rounded up exceeds it by
+    // 28 / 100, which times Y < 2^32 adds less than 1/100 to Y / 100 and so
+    // never reaches the next whole number.
+    static constexpr std::uint64_t centuryReciprocal = (std::uint64_t{1} << 37) / 100 + 1;
+    static constexpr std::int64_t leftOutLeapDays(std::uint32_t Y) noexcept {
+        const std::uint64_t scaled = Y * centuryReciprocal;                 // Y / 100 * 2^37
+        return static_cast<std::int64_t>((scaled >> 37) - (scaled >> 39));  // centuries less every fourth
+    }
+    // The Julian count of year `y`, month `m` (as monthStarts reads it)
+    // and day `d`, for |y| <= 2^32 and any 32-bit d: that of 1 March of its
+    // year from 1 March, and the days from there.
+    struct MarchCount {
+        std::int64_t years;      // |years| < 2^42
+        std::int64_t days;       // [-2^31 - 1:2^31 + 336]
+        std::int64_t marchYear;  // y or y - 1
+        constexpr std::int64_t count() const noexcept { return years + days; }
+    };
+    static constexpr MarchCount marchCount(std::int64_t y, Month m, std::int64_t d) noexcept {
+        const MonthStart start = monthStarts[static_cast<std::uint8_t>(m)];
+        const std::int64_t Y = y - start.early;
+        return {julianYearDays(Y), start.fromMarch + d - 1, Y};
+    }
+    // The day number of a count read in the proleptic Julian or, for march
+    // years [0:2^32), the proleptic Gregorian calendar.
+    static constexpr std::int64_t julianDayOfCount(const MarchCount& c) noexcept {
+        return c.count() - julianCountOfDayZero;
+    }
+    static constexpr std::int64_t gregorianDayOfCount(const MarchCount& c) noexcept {
+        return c.count() - leftOutLeapDays(static_cast<std::uint32_t>(c.marchYear)) - gregorianCountOfDayZero;
+    }
+    // The day number of any fields, in 64 bits and not wrapped, for years
+    // [-2^32:2^32]: the years before `y` as the rule of their time counts
+    // them, the months before `m`, and `d`, then the reform's ten days out
+    // of every count past 4 October 1582. So Date(1, 1000000, 1000) is day
+    // 1364874, a Julian count with the ten days taken out, and months of
+    // years up to 1582 count Julian leap days. From 1 March 1500 to the end
+    // of February 1600 the Julian count is the Gregorian one with the ten
+    // dropped days still in, so the calendar can be chosen by the year from
+    // 1 March anywhere in that span, and is chosen at the reform's year.
+    static constexpr std::int64_t dayCount(Month m, std::int64_t d, std::int64_t y) noexcept {
+        // A count's Gregorian day number with the ten dropped days still in
+        // lies `level` above its Julian one, less the left-out leap days;
+        // these are 12 from 1500 to 1599, where the two agree.
+        constexpr std::int64_t level = julianCountOfDayZero - gregorianCountOfDayZero + droppedDays;  // 12
+        const MarchCount c = marchCount(y, m, d);
+        const std::int64_t leftOut = leftOutLeapDays(static_cast<std::uint32_t>(c.marchYear));
+        const std::int64_t count = c.years + (c.days - julianCountOfDayZero + level) -
+                                   select(c.marchYear >= reformYear, leftOut, level);
+        return select(count > lastJulianDay, count - droppedDays, count);
+    }
+    // Day number of 1 January of `y` [-2^32:2^32], unwrapped.
+    static constexpr std::int64_t firstOfYear(std::int64_t y) noexcept { return dayCount(1, 1, y); }
+    constexpr std::int32_t computeDayNumber() const noexcept { return narrow(dayCount(month, day, year)); }
+    // Day number of month `m` [1:12], day `d` of year `y`, |y| < yearBound,
+    // in the proleptic Gregorian calendar: the year lifted into the span
+    // the Gregorian count takes, which lifts the day by gregorianLift.
+    static constexpr std::int64_t gregorianDay(std::int64_t y, Month m, std::int64_t d) noexcept {
+        return gregorianDayOfCount(marchCount(y + yearLift, m, d)) - gregorianLift;
+    }
+
+    // To the fields. The Julian count of a Gregorian count `g` (from
+    // Gregorian 1 March of year 0) [0:2^42], with the leap days left out of
+    // its whole centuries put back: centuries of 36524 days but the first
+    // of every four, of 36525. A count lifted by gregorianLift comes out
+    // lifted by julianLift.
+    static constexpr std::uint64_t julianCountOfGregorianCount(std::uint64_t g) noexcept {
+        const std::uint64_t centuries = (4 * g + 3) / daysInFourCenturies;  // < 2^30
+        return g + centuries - centuries / 4;
+    }
+    // The year, month and day of a Julian count lifted by julianLift
+    // [0:2^42].
+    static constexpr YearMonthDay fieldsOfLiftedCount(std::uint64_t count) noexcept {
+        const std::uint64_t quarterDays = 4 * count + 3;
+        const std::uint64_t marchYear = quarterDays / daysInFourYears;  // < 2^31
+        // The day of the year from 1 March [0:365], and its month [3:14]:
+        // (2141 r + 197913) / 2^16 is (5 r + 461) / 153 over the year (see
+        // below), one multiplication and a shift for a division.
+        const auto r = static_cast<std::uint32_t>(quarterDays % daysInFourYears / 4);
+        const std::uint32_t M = (2141 * r + 197913) >> 16;
+        const std::uint32_t early = (M + 3) >> 4;  // 1 for January and February
+        // The day is read off the month starts rather than divided out: one
+        // multiplication fewer.
+        return {narrow(static_cast<std::int64_t>(marchYear + early) - yearLift),
+                static_cast<std::int32_t>(M - 12 * early),
                 static_cast<std::int32_t>(r - marchMonthStarts[M] + 1)};
     }
+    static_assert(
+        [] {
+            for (std::uint32_t r = 0; r <= 365; ++r)
+                if ((2141 * r + 197913) >> 16 != (5 * r + 461) / 153) return false;
+            return true;
+        }(),
+        "the month of each day of a year from 1 March");
+    // The lifted Julian count of day number `n` [-2^32:2^32] in the
+    // proleptic Julian and Gregorian calendars.
+    static constexpr std::uint64_t julianLiftedCount(std::int64_t n) noexcept {
+        return static_cast<std::uint64_t>(n + julianCountOfDayZero + julianLift);
+    }
+    static constexpr std::uint64_t gregorianLiftedCount(std::int64_t n) noexcept {
+        return julianCountOfGregorianCount(
+            static_cast<std::uint64_t>(n + gregorianCountOfDayZero + gregorianLift));
+    }
+    // Stores `n` and derives the fields from it: past the reform its
+    // Gregorian count, which needs no lift there, and up to it its Julian
+    // one, both as lifted Julian counts.
+    constexpr void setFromDayNumber(std::int32_t n) noexcept {
+        dayNumber = n;
+        const std::uint64_t gregorian = julianCountOfGregorianCount(static_cast<std::uint32_t>(n) +
+                                                                    std::uint64_t{gregorianCountOfDayZero}) +
+                                        julianLift;  // meaningful past the reform alone
+        const std::int64_t count = select(n > lastJulianDay, static_cast<std::int64_t>(gregorian),
+                                          static_cast<std::int64_t>(julianLiftedCount(n)));
+        const YearMonthDay f = fieldsOfLiftedCount(static_cast<std::uint64_t>(count));
+        year = f.year;
+        month = static_cast<Month>(f.month);
+        day = f.day;
+    }
+
     // The date of Julian or Gregorian fields, checked.
-    static constexpr std::optional<Date> dayOfMarchCount(std::int64_t y, std::int32_t m, std::int32_t d,
-                                                         bool gregorian) noexcept {
-        if (m < 1 || m > 12 || d < 1) return std::nullopt;
-        const bool leap = floorDiv(y, 4) * 4 == y && (!gregorian || y % 100 != 0 || y % 400 == 0);
+    static constexpr std::optional<Date> fromProleptic(int y, int m, int d, bool gregorian) noexcept {
+        if (m < 1 || m > 12 || d < 1 || y <= -yearBound || y >= yearBound) return std::nullopt;
+        const bool leap = y % 4 == 0 && (!gregorian || y % 100 != 0 || y % 400 == 0);
         if (d > monthLengthTable[static_cast<std::size_t>(m)] + (m == 2 && leap ? 1 : 0)) return std::nullopt;
-        const std::int64_t early = m <= 2;
-        const std::int64_t Y = y - early;
-        std::int64_t count =
-            julianMarchYears(Y) + marchMonthStarts[static_cast<std::size_t>(m + 12 * early)] + d - 1;
-        // The Gregorian rule leaves out three leap days in four centuries.
-        if (gregorian) count = count - floorDiv(Y, 100) + floorDiv(Y, 400);
-        const std::int64_t n = count - (gregorian ? 303 : 305);
+        const Month month = static_cast<Month>(m);
+        const std::int64_t n =
+            gregorian ? gregorianDay(y, month, d) : julianDayOfCount(marchCount(y, month, d));
         if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
             return std::nullopt;
         return Date(narrow(n));
@@ -523,194 +720,16 @@ private:
         if (m == 10 && y == reformYear) return d <= 4 || (d >= 15 && d <= 31);
         return d <= daysInMonth(m, y);
     }
-    // Floored division and remainder by a positive `d`, for negative day numbers.
-    static constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t d) noexcept {
-        return a / d - (a % d < 0 ? 1 : 0);
-    }
-    static constexpr std::int64_t floorMod(std::int64_t a, std::int64_t d) noexcept {  // [0, d)
-        return a - d * floorDiv(a, d);
-    }
-    // The Thursday of the Monday-to-Sunday week of day number n.
+
+    // ISO weeks, through the proleptic Gregorian calendar. The Thursday of
+    // the Monday-to-Sunday week of day number n.
     static constexpr std::int64_t thursdayOfWeek(std::int64_t n) noexcept {
-        return n - floorMod(n + 4, 7) + 3;  // n + 4 is 0 mod 7 on a Monday
+        return n - floorMod<7>(n + 4) + 3;  // n + 4 is 0 mod 7 on a Monday
     }
-    // Day number of 1 January of `y` in the proleptic Gregorian calendar,
-    // which counts Julian 3 January of year 1 as its 1 January.
-    static constexpr std::int64_t gregorianNewYear(std::int64_t y) noexcept {
-        const std::int64_t a = y - 1;
-        return 365 * a + floorDiv(a, 4) - floorDiv(a, 100) + floorDiv(a, 400) + 3;
-    }
-    // The proleptic Gregorian year of day number n: 400 years are 146097
-    // days, so the estimate is at most one year off.
-    static constexpr std::int64_t gregorianYear(std::int64_t n) noexcept {
-        std::int64_t y = floorDiv((n - 3) * 400, 146097) + 1;
-        if (gregorianNewYear(y) > n) --y;
-        if (gregorianNewYear(y + 1) <= n) ++y;
-        return y;
-    }
-    // The Monday that begins ISO week-year `y`: that of the week of 4 January.
+    // The Monday that begins ISO week-year `y`, |y| < yearBound: that of
+    // the week of 4 January.
     static constexpr std::int64_t isoYearStart(std::int64_t y) noexcept {
-        return thursdayOfWeek(gregorianNewYear(y) + 3) - 3;
-    }
-
-    // Wraps a wide intermediate into 32 bits (modulo 2^32, as C++20 defines).
-    static constexpr std::int32_t narrow(std::int64_t v) noexcept { return static_cast<std::int32_t>(v); }
-
-    // The count before the 10-day shift of all days of the years before `y`,
-    // in the Julian form up to year 1583 and the Gregorian form after it.
-    // For every year from 1501 to 1600 the two forms agree, which is why the
-    // switch can sit at 1584 and the +12 lines them up. The Julian form is
-    // floored, so that it goes on below year 1 as the proleptic Julian
-    // calendar: -366 for year 0, whose 1 January is day number -365. Exact
-    // for |y| < 2^40.
-    static constexpr std::int64_t daysBeforeYear(std::int64_t y) noexcept {
-        const std::int64_t a = y - 1;                                              // whole years before y
-        const std::int64_t gregorian = a > reformYear ? -1 : 0;                    // all bits, or none
-        return 365 * a + floorDiv(a, 4) + (gregorian & (a / 400 - a / 100 + 12));  // Julian count, corrected
-    }
-    // Takes the ten dropped days out of every count past 4 October 1582.
-    static constexpr std::int64_t shiftPastReform(std::int64_t count) noexcept {
-        return count > lastJulianDay ? count - droppedDays : count;
-    }
-    // Day number of 1 January of `y`, unwrapped.
-    static constexpr std::int64_t firstOfYear(std::int64_t y) noexcept {
-        return shiftPastReform(daysBeforeYear(y) + 1);
-    }
-
-    // The conversions count years from 1 March, so that the leap day ends
-    // the year, and months of 30.6 days from March (3) to February (14), as
-    // in Neri and Schneider, "Euclidean affine functions and their
-    // application to calendar algorithms" (2022). Both calendars go through
-    // the Julian rule's count of days from 1 March of year 0, less the
-    // century days the Gregorian rule leaves out; the reform's ten days
-    // come out of every count past 4 October 1582. Each way has a short path
-    // in 32 bits without a branch between the calendars or the months, and
-    // an exact path for every other value, out of line.
-
-    // The century days the Gregorian rule has left out beyond the Julian
-    // one's, less the ten the reform dropped, for a count past 4 October
-    // 1582 in the `centuries` from 1 March of year 0; 0 before it. Which
-    // calendar a date is in is a choice no branch predictor learns: a
-    // multiplication, and for clang, which would make it a branch, a select
-    // it is told is unpredictable.
-    static constexpr std::uint32_t gregorianDays(std::int32_t count, std::uint32_t centuries) noexcept {
-        const std::uint32_t days = centuries - centuries / 4 - 2;
-#ifdef __has_builtin
-#if __has_builtin(__builtin_unpredictable)
-        if (!std::is_constant_evaluated()) return __builtin_unpredictable(count > lastJulianDay) ? days : 0;
-#endif
-#endif
-        return (static_cast<std::uint32_t>(lastJulianDay - count) >> 31) * days;
-    }
-    // Days from 1 March to the 1st of month M [3:14] of the year from
-    // 1 March, by M: months of 30.6 days (979/32). Entries 0 to 2 are unused.
-    static constexpr std::array<std::uint16_t, 15> marchMonthStarts = [] {
-        std::array<std::uint16_t, 15> starts{};
-        for (std::uint32_t M = 3; M < 15; ++M) starts[M] = static_cast<std::uint16_t>((979 * M - 2919) / 32);
-        return starts;
-    }();
-    // The short path from the fields takes years 1 to 2^14 and days 0 to
-    // 2^14 - 1. Their count passes the reform only in the years 1582 and
-    // 1583, whose Gregorian count is the Julian one less the ten dropped
-    // days, so the calendar can be chosen by the count, as from a day number.
-    static constexpr std::uint32_t fieldBound = 1u << 14;
-
-    // Where each value of the month field starts (read as 0 to 255, so -1
-    // is 255; below 1 is January, above 13 the January after): whether it
-    // lies in the year from 1 March before (January and February do), and
-    // the days from 1 March to its 1st less the 306 to 1 January. A table
-    // read is quicker than working it out (by 30% in the benchmark).
-    struct MonthStart {
-        std::int16_t days;    // [-306:31]
-        std::uint16_t early;  // [0:1]
-    };
-    static constexpr std::array<MonthStart, 256> monthStarts = [] {
-        std::array<MonthStart, 256> starts{};
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            const std::int32_t m = std::clamp<std::int32_t>(static_cast<Month>(i), 1, 13);
-            const std::int32_t early = m <= 2;
-            const std::int32_t fromMarch = marchMonthStarts[static_cast<std::size_t>(m + 12 * early)];
-            starts[i] = {static_cast<std::int16_t>(fromMarch - 306), static_cast<std::uint16_t>(early)};
-        }
-        return starts;
-    }();
-
-    // The day number of the fields; October 1582 counts all 31 of its days,
-    // and the ten it dropped then come out.
-    constexpr std::int32_t computeDayNumber() const noexcept {
-        // Preconditions of the short path: 1 <= year <= 2^14, 0 <= day < 2^14.
-        const std::uint32_t outside =
-            (static_cast<std::uint32_t>(year) - 1) | static_cast<std::uint32_t>(day);
-        const MonthStart start = monthStarts[static_cast<std::uint8_t>(month)];
-        if (outside >= fieldBound) [[unlikely]]
-            return dayNumberExact(month, day, year);
-        const std::uint32_t Y = static_cast<std::uint32_t>(year) - start.early;  // [0:2^14]
-        const std::uint32_t centuries = Y / 100;                                 // [0:163]
-        // The Julian rule's count, the day number of a Julian date; past the
-        // reform the century days the Gregorian rule left out come off it.
-        const std::int32_t julian =
-            static_cast<std::int32_t>(1461 * Y / 4 + static_cast<std::uint32_t>(day)) +
-            start.days;  // [0:6000670]
-        return julian - static_cast<std::int32_t>(gregorianDays(julian, centuries));
-    }
-    // The day number of any fields, in 64 bits and not wrapped: the years
-    // before `y` as the rule of their time counts them, the months before
-    // `m`, and `d`.
-    static constexpr std::int64_t exactDayNumber(Month month, std::int32_t d, std::int32_t y) noexcept {
-        const std::int64_t m = std::clamp<std::int64_t>(month, 1, 13);  // [1:13]
-        const std::int64_t early = m <= 2;
-        const std::int64_t beforeMonth = marchMonthStarts[static_cast<std::size_t>(m + 12 * early)] + 59 -
-                                         365 * early + (m > 2 && isLeapYear(y));  // [0:366]
-        return shiftPastReform(daysBeforeYear(y) + beforeMonth + d);
-    }
-    // computeDayNumber for any fields, wrapped to 32 bits.
-    [[gnu::noinline, gnu::cold]] static constexpr std::int32_t dayNumberExact(Month month, std::int32_t d,
-                                                                              std::int32_t y) noexcept {
-        return narrow(exactDayNumber(month, d, y));
-    }
-
-    // Day numbers 1 to 2^30 - 22352 (22 January 2939745) take the short
-    // path: the last whose quarter days fit 32 bits.
-    static constexpr std::uint32_t shortWayDays = (1u << 30) - 22352;
-
-    // Stores `n` and derives the fields from it.
-    constexpr void setFromDayNumber(std::int32_t n) noexcept {
-        dayNumber = n;
-        // Preconditions of the short path: 1 <= n <= shortWayDays.
-        if (static_cast<std::uint32_t>(n) - 1 >= shortWayDays) [[unlikely]] {
-            setFromDayNumberExact(n);
-            return;
-        }
-        const auto u = static_cast<std::uint32_t>(n);
-        const std::uint32_t centuries = (4 * u + 1215) / 146097;  // [0:29389] from 1 March of year 0
-        // The Julian rule's count, from 1 March of year 0, for the fields of
-        // n in its own calendar: past the reform the century days the
-        // Gregorian rule left out are counted back in.
-        const std::uint32_t count = u + 305 + gregorianDays(n, centuries);  // [306:2^30 - 1]
-        const std::uint32_t quarterDays = 4 * count + 3;
-        setFromMarchYear(static_cast<std::int32_t>(quarterDays / 1461), quarterDays % 1461 / 4);
-    }
-    // setFromDayNumber for every other n, in 64 bits: above the short path
-    // the same steps, and below day number 1 the proleptic Julian calendar,
-    // through the same count with floored division (day number 0 is
-    // 31 December of year 0, 1 BC; Julian Day 0 is 1 January -4712).
-    [[gnu::noinline, gnu::cold]] constexpr void setFromDayNumberExact(std::int32_t n) noexcept {
-        const std::int64_t w = n;
-        const std::int64_t centuries = floorDiv(4 * (w + 303) + 3, 146097);
-        const std::int64_t count = w > lastJulianDay ? w + 303 + centuries - centuries / 4 : w + 305;
-        const std::int64_t quarterDays = 4 * count + 3;              // [-2^33:2^33]
-        const std::int64_t marchYear = floorDiv(quarterDays, 1461);  // [-5879490:5879611]
-        setFromMarchYear(narrow(marchYear), static_cast<std::uint32_t>((quarterDays - 1461 * marchYear) / 4));
-    }
-    // The fields of day `r` [0:365] of the year from 1 March of `marchYear`.
-    // The day is read off the month starts rather than divided out: one
-    // multiplication fewer.
-    constexpr void setFromMarchYear(std::int32_t marchYear, std::uint32_t r) noexcept {
-        const std::uint32_t M = (2141 * r + 197913) >> 16;  // [3:14]; 2141/65536 ~ 5/153: months of 30.6 days
-        const std::uint32_t early = (M + 3) >> 4;           // 1 for January and February
-        day = static_cast<std::int32_t>(r - marchMonthStarts[M] + 1);  // [1:31]
-        month = static_cast<Month>(M - 12 * early);                    // [1:12]
-        year = narrow(std::int64_t{marchYear} + early);
+        return thursdayOfWeek(gregorianDay(y, 1, 4)) - 3;
     }
 };
 

@@ -57,10 +57,12 @@ Column makeColumn(int first, int last, bool sorted = false) {
     return c;
 }
 
-// The years 1 to 9999 column with 1 in 100 dates, at random places, that
-// only the exact ways take: fields beyond the short way's year or day
-// bounds, or days below 1; day numbers below 1 or beyond the short way.
-Column makeExactPathColumn() {
+// The years 1 to 9999 column with 1 in 100 dates, at random places, far
+// outside the usual ones: days below 1 or beyond 2^22, years beyond 5
+// million or below 1; day numbers below 1 or beyond 2 * 10^9. Each
+// conversion takes them the way it takes every other value, and this
+// column shows that they cost no more.
+Column makeFarValuesColumn() {
     Column c = makeColumn(1, 9999);
     std::mt19937_64 random(7);
     std::uniform_int_distribution<std::size_t> where(0, columnLength - 1);
@@ -79,14 +81,14 @@ Column makeExactPathColumn() {
     return c;
 }
 
-enum ColumnKind { years1To9999, years1600To9999, years1970To2100, sorted1970To2100, exactPath, columnKinds };
+enum ColumnKind { years1To9999, years1600To9999, years1970To2100, sorted1970To2100, farValues, columnKinds };
 const char* const columnNames[columnKinds] = {"random 1-9999", "random 1600-9999", "random 1970-2100",
-                                              "sorted 1970-2100", "1% exact path"};
+                                              "sorted 1970-2100", "1% far values"};
 
 const Column& column(ColumnKind kind) {
     static const Column columns[columnKinds] = {makeColumn(1, 9999), makeColumn(1600, 9999),
                                                 makeColumn(1970, 2100), makeColumn(1970, 2100, true),
-                                                makeExactPathColumn()};
+                                                makeFarValuesColumn()};
     return columns[kind];
 }
 
@@ -189,23 +191,23 @@ void printRatios() {
     std::printf("\nDate / <chrono>, median time per date of 5 repetitions, columns of %zu dates (%s):\n",
                 columnLength, KRONVAR_BENCHMARK_BUILD);
     std::printf("  %-22s", "");
-    for (int kind = 0; kind < exactPath; ++kind) std::printf(" %17s", columnNames[kind]);
+    for (int kind = 0; kind < farValues; ++kind) std::printf(" %17s", columnNames[kind]);
     std::printf("\n");
     for (const char* view : {"per call", "bulk"}) {
         for (int direction = 0; direction < directions; ++direction) {
             if (at("Date", direction, view, 0) == 0) continue;  // filtered out
             std::printf("  %-8s %-13s", view, directionNames[direction]);
-            for (int kind = 0; kind < exactPath; ++kind) {
+            for (int kind = 0; kind < farValues; ++kind) {
                 const double a = at("Date", direction, view, kind), b = at("chrono", direction, view, kind);
                 if (a > 0 && b > 0) std::printf("   %5.2f/%5.2f=%4.2fx", a, b, a / b);
             }
             std::printf("\n");
         }
     }
-    std::printf("Date alone: 1 in 100 dates only the exact ways take, against the random 1-9999 column:\n");
+    std::printf("Date alone: 1 in 100 dates far outside the usual ones, against the random 1-9999 column:\n");
     for (const char* view : {"per call", "bulk"}) {
         for (int direction = 0; direction < directions; ++direction) {
-            const double a = at("Date", direction, view, exactPath),
+            const double a = at("Date", direction, view, farValues),
                          b = at("Date", direction, view, years1To9999);
             if (a > 0 && b > 0)
                 std::printf("  %-8s %-13s %5.2f ns / %5.2f ns = %.2fx\n", view, directionNames[direction], a,
@@ -223,9 +225,9 @@ void registerSide(const char* side) {
             ->Repetitions(5)
             ->ReportAggregatesOnly(true);
     };
-    const bool exact = std::string(side) == "Date";
+    const bool dateSide = std::string(side) == "Date";  // <chrono> takes no such values
     for (int kind = 0; kind < columnKinds; ++kind) {
-        if (kind == exactPath && !exact) continue;
+        if (kind == farValues && !dateSide) continue;
         add(forward, "per call", kind, perCall<Side, forward>);
         add(backward, "per call", kind, perCall<Side, backward>);
         add(roundTrip, "per call", kind, perCall<Side, roundTrip>);

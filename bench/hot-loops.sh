@@ -36,7 +36,7 @@ for side in $sides; do
                             if (op[i] ~ /mul/) multiplies = 1
                             if ((op[i] ~ /^j/ && op[i] != "jmp") || op[i] == "call") {
                                 text = line[i]; sub(/<.*/, "", text); note = line[i]
-                                if (note ~ /cold|Exact|BelowDayOne/) text = text " (to the cold path)"
+                                if (note ~ /cold/) text = text " (to the cold path)"
                                 else if (i == j) text = text " (the loop)"
                                 body = body "     " text "\n"
                             }

@@ -622,16 +622,19 @@ private:
     // years up to 1582 count Julian leap days. From 1 March 1500 to the end
     // of February 1600 the Julian count is the Gregorian one with the ten
     // dropped days still in, so the calendar can be chosen by the year from
-    // 1 March anywhere in that span, and is chosen at the reform's year.
+    // 1 March anywhere in that span.
     static constexpr std::int64_t dayCount(Month m, std::int64_t d, std::int64_t y) noexcept {
         // A count's Gregorian day number with the ten dropped days still in
         // lies `level` above its Julian one, less the left-out leap days;
-        // these are 12 from 1500 to 1599, where the two agree.
+        // these are 12 from 1500 to 1599, where the two agree. So a year
+        // before the reform's is read as the reform's year, and its count
+        // is the Julian one, without a choice between the calendars.
         constexpr std::int64_t level = julianCountOfDayZero - gregorianCountOfDayZero + droppedDays;  // 12
+        static_assert(leftOutLeapDays(reformYear) == level);
         const MarchCount c = marchCount(y, m, d);
-        const std::int64_t leftOut = leftOutLeapDays(static_cast<std::uint32_t>(c.marchYear));
-        const std::int64_t count = c.years + (c.days - julianCountOfDayZero + level) -
-                                   select(c.marchYear >= reformYear, leftOut, level);
+        const std::int64_t leftOut =
+            leftOutLeapDays(static_cast<std::uint32_t>(std::max<std::int64_t>(c.marchYear, reformYear)));
+        const std::int64_t count = c.years + (c.days - julianCountOfDayZero + level) - leftOut;
         return select(count > lastJulianDay, count - droppedDays, count);
     }
     // Day number of 1 January of `y` [-2^32:2^32], unwrapped.

@@ -27,13 +27,20 @@ wine kronvar.exe -Q -A K.CMD >/dev/null
 printf '@ECHO OFF\r\nFOR /L %%%%i IN (1,1,2000) DO (SET KVSECONDS=& CALL K.CMD & IF NOT DEFINED KVSECONDS ECHO torn)\r\nECHO done\r\n' >reader.cmd
 wine cmd /c reader.cmd >reader.out 2>&1 &
 reader=$!
-runs=0 statuses=()
+runs=0 statuses=() relaunched=0
 while kill -0 $reader 2>/dev/null && ((runs < 2000)); do
     pids=()
     for i in $(seq 1 20); do wine kronvar.exe -Q -A K.CMD >/dev/null 2>"run$i.err" & pids+=($!); done
     for i in "${!pids[@]}"; do
         status=0; wait "${pids[$i]}" || status=$?
         runs=$((runs + 1))
+        # kronvar ends with 0 or 99 and says why on standard error; a bare 1
+        # with nothing said is Wine failing to start it under this load
+        # (seen once in about 1,500 starts). That run is started again.
+        if [ "$status" = 1 ] && [ ! -s "run$((i + 1)).err" ] && ((relaunched < 3)); then
+            relaunched=$((relaunched + 1))
+            status=0; wine kronvar.exe -Q -A K.CMD >/dev/null 2>"run$((i + 1)).err" || status=$?
+        fi
         case $status in 0|99) ;; *) echo "a run ended with $status: $(tr '\r\n' '  ' <"run$((i + 1)).err")" ;; esac
         [[ " ${statuses[*]} " == *" $status "* ]] || statuses+=("$status")
     done
@@ -44,7 +51,7 @@ rm -f run*.err
 tr -d '\r' <reader.out | grep -v -e '^wine: ' -e '^done$' -e '^$' | sort | uniq -c >reader.txt || true
 [ -s reader.txt ] && fail "cmd, CALLing the script meanwhile, printed: $(tr '\n' ' ' <reader.txt)"
 [[ "${statuses[*]}" =~ ^(0|0 99|99 0)$ ]] || fail "statuses: ${statuses[*]}"
-ok "$runs runs, 20 at once, while cmd CALLed the script 2,000 times: statuses ${statuses[*]}, every CALL a whole script"
+ok "$runs runs, 20 at once, while cmd CALLed the script 2,000 times: statuses ${statuses[*]}, every CALL a whole script ($relaunched silent starts of Wine tried again)"
 
 # Killed at random moments, then one more run: a dead run's file is
 # deleted, whatever its age (a live run's cannot be).

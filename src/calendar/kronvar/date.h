@@ -268,9 +268,7 @@ public:
     constexpr YearMonthDay julian() const noexcept {
         return fieldsOfLiftedCount(julianLiftedCount(dayNumber));
     }
-    constexpr YearMonthDay gregorian() const noexcept {
-        return fieldsOfLiftedCount(gregorianLiftedCount(dayNumber));
-    }
+    constexpr YearMonthDay gregorian() const noexcept { return gregorianFields(dayNumber); }
     // The date of a year, month and day of the proleptic Julian or Gregorian
     // calendar; empty for a day that calendar does not have (Julian
     // 29 February 1700 exists, Gregorian does not) or beyond the 32-bit day
@@ -376,11 +374,11 @@ public:
     // weekOfYear(), the week may belong to the year before or after.
     constexpr std::int32_t isoWeek() const noexcept {  // [1:53]
         const std::int64_t thursday = thursdayOfWeek(dayNumber);
-        const std::int32_t y = fieldsOfLiftedCount(gregorianLiftedCount(thursday)).year;
+        const std::int32_t y = gregorianFields(thursday).year;
         return static_cast<std::int32_t>((thursday - gregorianDay(y, 1, 1)) / 7 + 1);
     }
     constexpr std::int32_t isoWeekYear() const noexcept {
-        return fieldsOfLiftedCount(gregorianLiftedCount(thursdayOfWeek(dayNumber))).year;
+        return gregorianFields(thursdayOfWeek(dayNumber)).year;
     }
     // 52 or 53: the weeks of ISO week-year `y`. They repeat every 400
     // years (146097 days are 20871 weeks), so any year is read as one of
@@ -681,13 +679,15 @@ private:
         }(),
         "the month of each day of a year from 1 March");
     // The lifted Julian count of day number `n` [-2^32:2^32] in the
-    // proleptic Julian and Gregorian calendars.
+    // proleptic Julian calendar.
     static constexpr std::uint64_t julianLiftedCount(std::int64_t n) noexcept {
         return static_cast<std::uint64_t>(n + julianCountOfDayZero + julianLift);
     }
-    static constexpr std::uint64_t gregorianLiftedCount(std::int64_t n) noexcept {
-        return julianCountOfGregorianCount(
-            static_cast<std::uint64_t>(n + gregorianCountOfDayZero + gregorianLift));
+    // The proleptic Gregorian fields of day number `n`, also of the days
+    // just beyond 32 bits that an ISO week's Thursday may be.
+    static constexpr YearMonthDay gregorianFields(std::int64_t n) noexcept {
+        return fieldsOfLiftedCount(julianCountOfGregorianCount(
+            static_cast<std::uint64_t>(n + gregorianCountOfDayZero + gregorianLift)));
     }
     // Stores `n` and derives the fields from it: past the reform its
     // Gregorian count, which needs no lift there, and up to it its Julian

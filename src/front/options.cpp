@@ -54,6 +54,7 @@ void applyOption(const char* arg, Settings& s) {
         if (arg[2] != '\0') s.dateFormat = readDecimal(arg + 2);
         if (s.dateFormat < 0 || s.dateFormat > 9) s.dateFormat = 0;
         break;
+    case 'I': case 'i': s.isoValues = true; break;
     case 'L': case 'l': s.longNames = true; s.shortNames = false; break;
     case 'M': case 'm': s.monthNames = true; break;
     case 'N': case 'n':

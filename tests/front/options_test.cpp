@@ -18,8 +18,9 @@ namespace kronvar {
 void PrintTo(const Settings& s, std::ostream* os) {
     *os << "L" << s.longNames << " S" << s.shortNames << " M" << s.monthNames << " D" << s.dayNames << " W"
         << s.weekdayNumber << " Y" << s.dayOfYearNumber << " O" << s.fidoDayOfYear << " T" << s.timeOfDay
-        << " TS" << s.seconds << " P" << s.twelveHour << " Q" << s.quiet << " sep '" << s.separator << "' F"
-        << s.dateFormat << " N" << s.dayOffset << (s.dayOffsetMalformed ? " N malformed" : "") << " path "
+        << " TS" << s.seconds << " P" << s.twelveHour << " Q" << s.quiet << " I" << s.isoValues << " sep '"
+        << s.separator << "' F" << s.dateFormat << " N" << s.dayOffset
+        << (s.dayOffsetMalformed ? " N malformed" : "") << " path "
         << (s.outputPath ? "<" + *s.outputPath + ">" : "absent");
 }
 
@@ -66,6 +67,7 @@ TEST(Options, ArgumentScan) {
         {{"-MD"}, true, [](Settings& s) { s.monthNames = true; }},
         {{"-p"}, true, [](Settings& s) { s.twelveHour = true; }},
         {{"-q"}, true, [](Settings& s) { s.quiet = true; }},
+        {{"-I", "/i"}, true, [](Settings& s) { s.isoValues = true; }},
         {{"-T"}, true, [](Settings& s) { s.timeOfDay = true; }},
         {{"-Tx"}, true, [](Settings& s) { s.timeOfDay = true; }},
         {{"-TS"}, true, [](Settings& s) { s.timeOfDay = s.seconds = true; }},

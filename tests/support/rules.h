@@ -10,7 +10,7 @@ namespace kronvar::testing {
 
 // The characters that select an option after "-" or "/"; every other one
 // becomes the date separator. (The cmd test reads this line too.)
-inline constexpr std::string_view optionLetters = "?HhAaBbDdFfLlMmNnOoPpQqSsTtWwYy";
+inline constexpr std::string_view optionLetters = "?HhAaBbDdFfIiLlMmNnOoPpQqSsTtWwYy";
 
 inline bool isOptionLetter(unsigned char c) {
     return c != 0 && optionLetters.find(static_cast<char>(c)) != std::string_view::npos;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "front/options.h"
 #include "front/run.h"
 #include "support/rules.h"
 #include "support/script_reader.h"
@@ -118,6 +119,40 @@ Outcome runOnce(const std::vector<std::string>& args) {
     return {status, console.str(), script, errors.str()};
 }
 
+// Standard error: at most one warning line per argument, then, only when
+// the run failed, the one line that says why; nothing at all with the usage
+// text. Every line is one line, whatever the arguments hold.
+void checkErrors(const Outcome& run, std::size_t arguments) {
+    std::ostringstream usage;
+    kronvar::printUsage(usage);
+    if (run.console == usage.str() && !run.errors.empty())
+        fail("standard error beside the usage text", run.errors);
+    if (!run.errors.empty() && run.errors.back() != '\n')
+        fail("standard error ends inside a line", run.errors);
+    std::size_t warnings = 0;
+    bool failure = false;
+    for (std::size_t start = 0; start < run.errors.size();) {
+        const std::size_t end = run.errors.find('\n', start);
+        const std::string_view line = std::string_view(run.errors).substr(start, end - start);
+        for (const char c : line) {
+            if (kronvar::testing::isControlCharacter(static_cast<unsigned char>(c)))
+                fail("a control character on standard error", run.errors);
+        }
+        if (failure) fail("a line after the failure's", run.errors);
+        if (line.starts_with(kronvar::testing::warningStart)) {
+            ++warnings;
+        } else if (line.starts_with("kronvar: ")) {
+            failure = true;
+        } else {
+            fail("a line on standard error that is neither a warning nor a failure", run.errors);
+        }
+        start = end + 1;
+    }
+    if (warnings > arguments) fail("more warnings than arguments", run.errors);
+    if (failure != (run.status == 99))
+        fail("a failure without its line, or a line without a failure", run.errors);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -141,10 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (first.status != 0 && first.status != 99) fail("exit status");
     if (!first.console.empty() && first.console.back() != '\n')
         fail("console ends inside a line", first.console);
-    // A failure says why in one line on standard error; a success says nothing there.
-    const bool oneErrorLine =
-        first.errors.rfind("kronvar: ", 0) == 0 && first.errors.find('\n') == first.errors.size() - 1;
-    if (first.status == 99 ? !oneErrorLine : !first.errors.empty()) fail("standard error", first.errors);
+    checkErrors(first, args.size());
     if (first.script) {
         // Nothing here can fail after the file is open, so a failed run has
         // created no file at all.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "front/options.h"
 #include "front/settings.h"
@@ -19,13 +20,6 @@ constexpr const char* defaultOutputPath = "KRONENV.CMD";
 void printBanner(std::ostream& console) {
     console << std::endl
             << "KRONVAR " << version << " - date and time variables for command scripts" << std::endl;
-}
-
-// CR or LF would end the SET line early and ^Z the whole script, so no
-// control character may stand in a value.
-bool isControlCharacter(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
 }
 
 // The console keeps its message as it always was; the error stream gets
@@ -53,13 +47,8 @@ int reportInvalidOffset(std::ostream& console, std::ostream& errors) {
 int reportCreateError(std::ostream& console, std::ostream& errors, const std::string& path,
                       const std::string& reason) {
     console << "ERROR: UNABLE TO CREATE FILE" << std::endl << '<' << path << '>' << std::endl << std::endl;
-    // One line for a log, whatever the path holds: a control character in
-    // it shows as '?'.
-    std::string shown = path;
-    for (char& c : shown) {
-        if (isControlCharacter(c)) c = '?';
-    }
-    errors << "kronvar: cannot write \"" << shown << "\": " << reason << std::endl;
+    // One line for a log, whatever the path holds.
+    errors << "kronvar: cannot write " << quotedPath(path) << ": " << reason << std::endl;
     return exitScriptNotWritten;
 }
 
@@ -68,10 +57,12 @@ int reportCreateError(std::ostream& console, std::ostream& errors, const std::st
 int run(int argc, const char* const* argv, std::ostream& console, std::ostream& errors,
         const TimeSource& clock) {
     Settings settings;
-    if (argc < 2 || !parseArguments(argc, argv, settings)) {
-        printUsage(console);
+    std::vector<std::string> warnings;
+    if (argc < 2 || !parseArguments(argc, argv, settings, warnings)) {
+        printUsage(console);  // and nothing on `errors`, whatever came before the help option
         return exitSuccess;
     }
+    for (const std::string& warning : warnings) errors << "kronvar: warning: " << warning << std::endl;
 
     printBanner(console);
     if (!settings.quiet) printSettingsReport(console, settings);

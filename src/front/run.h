@@ -17,9 +17,11 @@ inline constexpr int exitScriptNotWritten = 99;  // no whole script on disk
 using TimeSource = std::function<std::optional<std::tm>()>;
 
 // Scans the arguments, prints the banner, the settings report and any error
-// on `console`, reads `clock` once and writes the script. A failure is also
-// told, with its reason, in one line on `errors`, which a console sent to
-// nowhere does not hide. Returns the exit status.
+// on `console`, reads `clock` once and writes the script. On `errors`, which
+// a console sent to nowhere does not hide, each argument read otherwise than
+// written is told in a line "kronvar: warning: ..." (none when help is
+// shown), and then a failure, with its reason, in one line. Returns the exit
+// status.
 int run(int argc, const char* const* argv, std::ostream& console, std::ostream& errors,
         const TimeSource& clock);
 

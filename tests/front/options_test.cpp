@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +156,95 @@ TEST(Options, ArgumentScan) {
         EXPECT_EQ(parseArguments(static_cast<int>(argv.size()), argv.data(), actual), row.goesOn);
         EXPECT_EQ(actual, expected);
     }
+}
+
+// Each argument read otherwise than written gives one warning, in the
+// order of the arguments, and the settings of the spelling the scan reads.
+TEST(Options, ArgumentsReadOtherwiseThanWrittenAreToldHowTheyWereRead) {
+    struct Row {
+        std::vector<std::string> args;
+        std::optional<std::vector<std::string>> asRead;  // the same settings, spelled as read
+        std::vector<std::string> warnings;
+    };
+    const std::string slashHint = " (an argument that begins with / is an option)";
+    const Row rows[] = {
+        {{"-yesterday"}, {{"-y"}}, {R"("-yesterday" is read as "-y"; the rest is ignored)"}},
+        {{"-MD"}, {{"-M"}}, {R"("-MD" is read as "-M"; the rest is ignored)"}},
+        {{"-TX"}, {{"-T"}}, {R"("-TX" is read as "-T"; the rest is ignored)"}},
+        {{"-TSX"}, {{"-TS"}}, {R"("-TSX" is read as "-TS"; the rest is ignored)"}},
+        {{"-Ax"}, {{"-A"}}, {R"("-Ax" is read as "-A"; the rest is ignored)"}},
+        {{"-Ix"}, {{"-I"}}, {R"("-Ix" is read as "-I"; the rest is ignored)"}},
+        {{"/tasks/x.cmd"}, {{"-t"}}, {R"("/tasks/x.cmd" is read as "/t"; the rest is ignored)" + slashHint}},
+        {{"--help"},
+         {{"--"}},
+         {R"("--help" is read as the date separator "-"; the rest is ignored (help is -?))"}},
+        {{"//x"}, {{"//"}}, {R"("//x" is read as the date separator "/"; the rest is ignored)" + slashHint}},
+        {{"-X"}, {}, {R"("-X" is read as the date separator "X")"}},
+        {{"-u"}, {}, {R"("-u" is read as the date separator "u")"}},
+        {{"-utc"}, {{"-u"}}, {R"("-utc" is read as the date separator "u"; the rest is ignored)"}},
+        {{"-1"}, {}, {R"("-1" is read as the date separator "1")"}},
+        {{"-\xE9"}, {}, {R"("-?" is read as the date separator byte 0xE9)"}},
+        {{"-\xC3\xA9"},
+         {{"-\xC3"}},
+         {R"("-??" is read as the date separator byte 0xC3; the rest is ignored)"}},
+        {{"-Q", "-"}, {{"-Q"}}, {R"("-" does nothing: an option letter or a separator must follow it)"}},
+        {{"/", "-Q"}, {{"-Q"}}, {R"("/" does nothing: an option letter or a separator must follow it)"}},
+        {{"-F7", "-F"}, {{"-F7"}}, {R"("-F" has no number: the layout stays 7)"}},
+        {{"-F12"}, {{"-F0"}}, {R"("-F12" is read as "-F0": the layouts are 0 to 9)"}},
+        {{"-F7", "/f-1"}, {{"-F0"}}, {R"("/f-1" is read as "/f0": the layouts are 0 to 9)"}},
+        {{"-Fx"}, {{"-F0"}}, {R"("-Fx" is read as "-F0")"}},
+        {{"-F+5"}, {{"-F5"}}, {R"("-F+5" is read as "-F5")"}},
+        {{"-F5x"}, {{"-F5"}}, {R"("-F5x" is read as "-F5")"}},
+        {{"-F 9"}, {{"-F9"}}, {R"("-F 9" is read as "-F9")"}},
+        {{"-F4294967301"}, {{"-F5"}}, {R"("-F4294967301" is read as "-F5")"}},  // it wraps at 32 bits
+        {{"-F010"}, {{"-F0"}}, {R"("-F010" is read as "-F0": the layouts are 0 to 9)"}},
+        {{"-F", "1", "b.cmd"},
+         {{"1"}},
+         {R"("-F" has no number: the layout stays 0)",
+          R"("b.cmd" is a second file name and is ignored; the script goes to "1")"}},
+        {{"a.cmd", "b.cmd", "c\nd"},
+         {{"a.cmd"}},
+         {R"("b.cmd" is a second file name and is ignored; the script goes to "a.cmd")",
+          R"("c?d" is another file name and is ignored; the script goes to "a.cmd")"}},
+        {{"\x1B[2J", ""},
+         {{"\x1B[2J"}},
+         {R"("" is a second file name and is ignored; the script goes to "?[2J")"}},
+        {{"-A", "-F12", "-Q", "-yesterday"},
+         {{"-A", "-F0", "-Q", "-y"}},
+         {R"("-F12" is read as "-F0": the layouts are 0 to 9)",
+          R"("-yesterday" is read as "-y"; the rest is ignored)"}},
+    };
+    for (const Row& row : rows) {
+        std::vector<const char*> argv{"kronvar"};
+        std::string shown;
+        for (const std::string& a : row.args) {
+            argv.push_back(a.c_str());
+            shown += " [" + a + "]";
+        }
+        SCOPED_TRACE(shown);
+        Settings settings;
+        std::vector<std::string> warnings;
+        EXPECT_TRUE(parseArguments(static_cast<int>(argv.size()), argv.data(), settings, warnings));
+        EXPECT_EQ(warnings, row.warnings);
+        if (!row.asRead) continue;
+        std::vector<const char*> readArgv{"kronvar"};
+        for (const std::string& a : *row.asRead) readArgv.push_back(a.c_str());
+        Settings asRead;
+        EXPECT_TRUE(parseArguments(static_cast<int>(readArgv.size()), readArgv.data(), asRead));
+        EXPECT_EQ(settings, asRead);
+    }
+
+    // Read as written: digits naming a layout, the letters with what they
+    // read, punctuation and the blank as separators, and what fails the run
+    // instead (a control character as separator, a malformed -N).
+    const std::vector<const char*> silent{"kronvar", "a.cmd", "-A", "-F5",  "-F05",  "-F005", "-F0", "-F000",
+                                          "-TS",     "-ts",   "-T", "-N-1", "-Nx",   "-N",    "--",  "-.",
+                                          "-_",      "//",    "-/", "- ",   "-B",    "-I",    "/q",  "-+",
+                                          "-#",      "-y",    "-M", "-t",   "-\x01", "-\x7F"};
+    Settings settings;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(parseArguments(static_cast<int>(silent.size()), silent.data(), settings, warnings));
+    EXPECT_EQ(warnings, std::vector<std::string>{});
 }
 
 TEST(Options, UsageTextIsExact) {

@@ -35,13 +35,19 @@ Outcome runIn(const kronvar::testing::TempDir& dir, const std::vector<std::strin
 }
 
 TEST(Run, WithoutArgumentsOrWithHelpOnlyTheUsageIsShown) {
-    const std::vector<std::vector<std::string>> cases{{},     {"-?"}, {"/?"},
-                                                      {"-H"}, {"-h"}, {"-A", "out.cmd", "-Q", "/h", "-Z"}};
+    // Nothing on standard error either, not even for the arguments before help.
+    const std::vector<std::vector<std::string>> cases{
+        {},           {"-?"},
+        {"/?"},       {"-H"},
+        {"-h"},       {"-A", "out.cmd", "-Q", "/h", "-Z"},
+        {"-X", "-?"}, {"-yesterday", "a.cmd", "b.cmd", "-F12", "-", "-help"}};
     for (const auto& args : cases) {
+        SCOPED_TRACE(args.size());
         const kronvar::testing::TempDir dir;
         const Outcome o = runIn(dir, args);
         EXPECT_EQ(o.status, 0);
         EXPECT_EQ(o.console, fixture("usage.txt"));
+        EXPECT_EQ(o.errors, "");
         EXPECT_EQ(o.clockReadings, 0);
         EXPECT_EQ(dir.listing(), "");
     }
@@ -55,7 +61,7 @@ TEST(Run, WritesTheDefaultScriptAfterTheBannerAndReport) {
     EXPECT_EQ(o.clockReadings, 1);
     EXPECT_EQ(dir.listing(), "KRONENV.CMD\n");
     EXPECT_EQ(readFile(dir.file("KRONENV.CMD")), defaultScript);
-    EXPECT_EQ(o.errors, "") << "a run that writes its script says nothing on standard error";
+    EXPECT_EQ(o.errors, "") << "a run whose arguments are read as written says nothing on standard error";
 }
 
 TEST(Run, QuietShowsOnlyTheBannerAndTheFirstFileNameWins) {
@@ -65,6 +71,74 @@ TEST(Run, QuietShowsOnlyTheBannerAndTheFirstFileNameWins) {
     EXPECT_EQ(o.console, banner);
     EXPECT_EQ(dir.listing(), "first.cmd\n");
     EXPECT_EQ(readFile(dir.file("first.cmd")), defaultScript);
+    EXPECT_EQ(o.errors,
+              "kronvar: warning: \"second.cmd\" is a second file name and is ignored; the script goes to "
+              "\"first.cmd\"\n")
+        << "quiet leaves out the report, not a warning";
+}
+
+// What the run makes of an argument it warns of is what it makes of the
+// spelling the scan reads: the same console, status and files, byte for
+// byte, with one warning line per argument on standard error.
+TEST(Run, AnArgumentReadOtherwiseThanWrittenIsWarnedOfAndChangesNothingElse) {
+    struct Case {
+        std::vector<std::string> written, asRead;
+        std::vector<std::string> named;  // the arguments the warnings name, in order
+    };
+    const std::vector<Case> cases{
+        {{"-yesterday"}, {"-y"}, {"-yesterday"}},
+        {{"-F12"}, {"-F0"}, {"-F12"}},
+        {{"-F+5"}, {"-F5"}, {"-F+5"}},
+        {{"/tasks/x.cmd"}, {"-t"}, {"/tasks/x.cmd"}},
+        {{"-Q", "-"}, {"-Q"}, {"-"}},
+        {{"-F", "-Q"}, {"-Q"}, {"-F"}},
+        {{"-"}, {"-/"}, {"-"}},  // alone it still writes KRONENV.CMD, where no argument shows the usage
+        {{"-Q", "-F", "1", "b.cmd"}, {"-Q", "1"}, {"-F", "b.cmd"}},
+        {{"a.cmd", "-TSX", "b.cmd"}, {"a.cmd", "-TS"}, {"-TSX", "b.cmd"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named.front());
+        const kronvar::testing::TempDir writtenDir, asReadDir;
+        const Outcome written = runIn(writtenDir, c.written);
+        const Outcome asRead = runIn(asReadDir, c.asRead);
+        EXPECT_EQ(written.status, 0);
+        EXPECT_EQ(written.console, asRead.console);
+        EXPECT_EQ(writtenDir.listing(), asReadDir.listing());
+        std::istringstream files(writtenDir.listing());
+        for (std::string name; std::getline(files, name);) {
+            EXPECT_EQ(readFile(writtenDir.file(name)), readFile(asReadDir.file(name))) << name;
+        }
+        EXPECT_EQ(asRead.errors, "");
+        std::istringstream lines(written.errors);
+        std::string line;
+        for (const std::string& name : c.named) {
+            ASSERT_TRUE(std::getline(lines, line));
+            EXPECT_EQ(line.rfind("kronvar: warning: \"" + name + "\" ", 0), 0u) << line;
+        }
+        EXPECT_FALSE(std::getline(lines, line)) << line;
+    }
+}
+
+// The warnings come first, then the one line of the failure.
+TEST(Run, WarningsComeBeforeTheLineOfAFailure) {
+    const kronvar::testing::TempDir dir;
+    const Outcome o = runIn(dir, {"-Q", "-X", "missing/x.cmd", "b.cmd"});
+    EXPECT_EQ(o.status, 99);
+    EXPECT_EQ(o.console, banner + "ERROR: UNABLE TO CREATE FILE\n<missing/x.cmd>\n\n");
+    const std::string warnings =
+        "kronvar: warning: \"-X\" is read as the date separator \"X\"\n"
+        "kronvar: warning: \"b.cmd\" is a second file name and is ignored; the script goes to "
+        "\"missing/x.cmd\"\n";
+    const std::string failure = "kronvar: cannot write \"missing/x.cmd\": ";
+    EXPECT_EQ(o.errors.substr(0, warnings.size() + failure.size()), warnings + failure);
+    EXPECT_EQ(o.errors.find('\n', warnings.size()), o.errors.size() - 1) << "one line of the failure";
+    EXPECT_EQ(dir.listing(), "");
+
+    const Outcome separator = runIn(dir, {"-yesterday", "-\x01"});
+    EXPECT_EQ(separator.status, 99);
+    EXPECT_EQ(separator.errors,
+              "kronvar: warning: \"-yesterday\" is read as \"-y\"; the rest is ignored\n"
+              "kronvar: invalid separator: a control character\n");
 }
 
 TEST(Run, AFileThatCannotBeCreatedEndsWith99AndSaysWhyOnStandardError) {

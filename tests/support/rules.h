@@ -16,6 +16,17 @@ inline bool isOptionLetter(unsigned char c) {
     return c != 0 && optionLetters.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+// A separator that is an ASCII letter or digit, or a byte beyond ASCII, is
+// more likely a mistyped option: the run warns of it. Punctuation and the
+// blank are separators as meant; a control character is refused instead.
+inline bool isWarnedSeparator(unsigned char c) {
+    return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The start of each warning line on standard error; a failure's line is
+// "kronvar: " and its reason.
+inline constexpr std::string_view warningStart = "kronvar: warning: ";
+
 // A control character would end a SET line early (CR, LF) or the whole
 // script (^Z), so none may stand in a value, nor be a separator.
 inline bool isControlCharacter(unsigned char c) { return c < 0x20 || c == 0x7F; }

@@ -112,7 +112,8 @@ start=$(date +%s)
 wine cmd /c driver.cmd >out.raw 2>err.raw || { echo "cmd failed"; cat err.raw; exit 1; }
 finish=$(date +%s)
 tr -d '\r' <out.raw >out.txt
-grep -v -e '^wine: ' -e 'rundll32' err.raw >err.txt || true
+# The program's warnings of a letter or digit as separator are no error of cmd's.
+grep -v -e '^wine: ' -e 'rundll32' -e '^kronvar: warning: ' err.raw >err.txt || true
 
 failed=0
 if [ -s err.txt ]; then

@@ -87,21 +87,55 @@ TEST(Program, ConsoleStatusAndFiles) {
         std::vector<std::string> args;
         int status;
         std::string console;
-        std::string files;  // the directory listing afterwards, besides "sub/"
+        std::string files;   // the directory listing afterwards, besides "sub/"
+        std::string errors;  // standard error
     };
     const std::string report = fixture("report-defaults.txt");
     std::string withFormat3 = report;
     withFormat3.replace(withFormat3.find("Date Format : 0"), 15, "Date Format : 3");
+    const std::string missing = "kronvar: cannot write \"nowhere/x.cmd\": No such file or directory\n";
     const Row rows[] = {
-        {"no arguments", {}, 0, fixture("usage.txt"), ""},
-        {"help last", {"-A", "x.cmd", "-?"}, 0, fixture("usage.txt"), ""},
-        {"quiet", {"-Q"}, 0, banner, "KRONENV.CMD\n"},
-        {"default name with report", {"-F3"}, 0, banner + withFormat3, "KRONENV.CMD\n"},
-        {"two file names", {"one.cmd", "two.cmd", "-q"}, 0, banner, "one.cmd\n"},
-        {"missing directory", {"-Q", "nowhere/x.cmd"}, 99, banner + createError + "<nowhere/x.cmd>\n\n", ""},
-        {"directory as path", {"-Q", "sub"}, 99, banner + createError + "<sub>\n\n", ""},
-        {"empty argument", {""}, 99, banner + report + createError + "<>\n\n", ""},
-        {"control separator", {"-Q", "-\x1A"}, 99, banner + "ERROR: INVALID SEPARATOR CHARACTER\n\n", ""},
+        {"no arguments", {}, 0, fixture("usage.txt"), "", ""},
+        {"help last", {"-A", "x.cmd", "two.cmd", "-?"}, 0, fixture("usage.txt"), "", ""},
+        {"quiet", {"-Q"}, 0, banner, "KRONENV.CMD\n", ""},
+        {"default name with report", {"-F3"}, 0, banner + withFormat3, "KRONENV.CMD\n", ""},
+        {"two file names",
+         {"one.cmd", "two.cmd", "-q"},
+         0,
+         banner,
+         "one.cmd\n",
+         "kronvar: warning: \"two.cmd\" is a second file name and is ignored; the script goes to "
+         "\"one.cmd\"\n"},
+        {"missing directory",
+         {"-Q", "nowhere/x.cmd"},
+         99,
+         banner + createError + "<nowhere/x.cmd>\n\n",
+         "",
+         missing},
+        {"a warning, then the failure",
+         {"-Q", "-yesterday", "nowhere/x.cmd"},
+         99,
+         banner + createError + "<nowhere/x.cmd>\n\n",
+         "",
+         "kronvar: warning: \"-yesterday\" is read as \"-y\"; the rest is ignored\n" + missing},
+        {"directory as path",
+         {"-Q", "sub"},
+         99,
+         banner + createError + "<sub>\n\n",
+         "",
+         "kronvar: cannot write \"sub\": it is a folder\n"},
+        {"empty argument",
+         {""},
+         99,
+         banner + report + createError + "<>\n\n",
+         "",
+         "kronvar: cannot write \"\": the path is empty\n"},
+        {"control separator",
+         {"-Q", "-\x1A"},
+         99,
+         banner + "ERROR: INVALID SEPARATOR CHARACTER\n\n",
+         "",
+         "kronvar: invalid separator: a control character\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -111,6 +145,7 @@ TEST(Program, ConsoleStatusAndFiles) {
         EXPECT_EQ(result.status, row.status);
         EXPECT_EQ(result.output, row.console);
         EXPECT_EQ(dir.listing(), row.files + "sub\n");
+        EXPECT_EQ(result.errors, row.errors);
     }
 }
 

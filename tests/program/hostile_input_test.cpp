@@ -4,6 +4,7 @@
 // stands escaped as itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,18 @@ TEST(HostileInput, EveryByteAsSeparator) {
         if (kronvar::testing::isControlCharacter(c)) {
             EXPECT_EQ(result.status, 99);
             EXPECT_EQ(result.output, banner + "ERROR: INVALID SEPARATOR CHARACTER\n\n");
+            EXPECT_EQ(result.errors, "kronvar: invalid separator: a control character\n") << "and no warning";
             EXPECT_EQ(dir.listing(), "");
             continue;
         }
         ASSERT_EQ(result.status, 0);
+        // A letter, a digit or a byte beyond ASCII is warned of, in one line.
+        if (kronvar::testing::isWarnedSeparator(c)) {
+            EXPECT_EQ(result.errors.rfind(kronvar::testing::warningStart, 0), 0u) << result.errors;
+            EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
+        } else {
+            EXPECT_EQ(result.errors, "");
+        }
         const std::string script = readFile(dir.file("KRONENV.CMD"));
         const auto read = kronvar::testing::readScript(script);
         ASSERT_TRUE(read.whole()) << read.fault;
@@ -53,9 +62,11 @@ TEST(HostileInput, EveryByteAsAOneCharacterArgument) {
         SCOPED_TRACE(value);
         const TempDir dir;
         const auto result = kronvarIn(dir, {"-Q", arg});
-        if (arg == "-" || arg == "/") {  // ignored, so the default name is used
+        if (arg == "-" || arg == "/") {  // ignored, so the default name is used, and warned of
             EXPECT_EQ(result.status, 0);
             EXPECT_EQ(dir.listing(), "KRONENV.CMD\n");
+            EXPECT_EQ(result.errors, std::string(kronvar::testing::warningStart) + "\"" + arg +
+                                         "\" does nothing: an option letter or a separator must follow it\n");
         } else if (arg == ".") {  // the directory itself
             EXPECT_EQ(result.status, 99);
             EXPECT_EQ(result.output, banner + createError + "<.>\n\n");
@@ -63,6 +74,7 @@ TEST(HostileInput, EveryByteAsAOneCharacterArgument) {
         } else {
             EXPECT_EQ(result.status, 0);
             EXPECT_EQ(dir.listing(), arg + "\n");
+            EXPECT_EQ(result.errors, "");
         }
     }
 }
@@ -93,6 +105,8 @@ TEST(HostileInput, LongAndManyArguments) {
                                          "-" + std::string(100000, '.'), "-Q", "opts.cmd"};
     result = kronvarIn(dir, longOptions);
     EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 3)
+        << "a warning for each long option";
     EXPECT_EQ(dir.listing(), "many.cmd\nopts.cmd\n");
 }
 

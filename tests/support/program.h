@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Runs the real program as a user would: its own process, its own working
-// directory and environment, standard output captured.
+// directory and environment, standard output and standard error captured.
 #pragma once
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace kronvar::testing {
 struct ProgramResult {
     int status = -1;  // exit status, or -1 when the program did not exit normally
     std::string output;
+    std::string errors;  // standard error
 };
 
 // Runs `program` with `args` in `directory`. `environment` entries
@@ -36,11 +38,19 @@ inline ProgramResult runProgram(const std::string& program, const std::vector<st
     for (std::string& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    // Standard error goes to a file, so that a child writing much there
+    // never waits for a reader while this process reads standard output.
+    FILE* errorFile = std::tmpfile();
+    if (errorFile == nullptr) return {};
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
+    if (pipe(pipeFds) != 0) {
+        std::fclose(errorFile);
+        return {};
+    }
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
+        dup2(fileno(errorFile), STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
         if (chdir(directory.c_str()) != 0) _exit(126);
@@ -56,6 +66,10 @@ inline ProgramResult runProgram(const std::string& program, const std::vector<st
     int status = 0;
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::rewind(errorFile);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, errorFile)) > 0;)
+        result.errors.append(buffer, n);
+    std::fclose(errorFile);
     return result;
 }
 

@@ -35,6 +35,20 @@ struct ScanRow {
 
 void none(Settings&) {}
 
+// Scans `args`, the arguments after the program's name.
+bool scan(const std::vector<std::string>& args, Settings& settings, std::vector<std::string>& warnings) {
+    std::vector<const char*> argv{"kronvar"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return parseArguments(static_cast<int>(argv.size()), argv.data(), settings, warnings);
+}
+
+// The arguments as a failure's trace shows them: " [-A] [x.cmd]".
+std::string shown(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) text += " [" + a + "]";
+    return text;
+}
+
 TEST(Options, ArgumentScan) {
     const ScanRow rows[] = {
         {{"out.cmd"}, true, [](Settings& s) { s.outputPath.emplace("out.cmd"); }},
@@ -143,17 +157,12 @@ TEST(Options, ArgumentScan) {
          }},
     };
     for (const ScanRow& row : rows) {
-        std::vector<const char*> argv{"kronvar"};
-        std::string shown;
-        for (const std::string& a : row.args) {
-            argv.push_back(a.c_str());
-            shown += " [" + a + "]";
-        }
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(shown(row.args));
         Settings expected;
         row.expect(expected);
         Settings actual;
-        EXPECT_EQ(parseArguments(static_cast<int>(argv.size()), argv.data(), actual), row.goesOn);
+        std::vector<std::string> warnings;
+        EXPECT_EQ(scan(row.args, actual, warnings), row.goesOn);
         EXPECT_EQ(actual, expected);
     }
 }
@@ -215,35 +224,28 @@ TEST(Options, ArgumentsReadOtherwiseThanWrittenAreToldHowTheyWereRead) {
           R"("-yesterday" is read as "-y"; the rest is ignored)"}},
     };
     for (const Row& row : rows) {
-        std::vector<const char*> argv{"kronvar"};
-        std::string shown;
-        for (const std::string& a : row.args) {
-            argv.push_back(a.c_str());
-            shown += " [" + a + "]";
-        }
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(shown(row.args));
         Settings settings;
         std::vector<std::string> warnings;
-        EXPECT_TRUE(parseArguments(static_cast<int>(argv.size()), argv.data(), settings, warnings));
+        EXPECT_TRUE(scan(row.args, settings, warnings));
         EXPECT_EQ(warnings, row.warnings);
         if (!row.asRead) continue;
-        std::vector<const char*> readArgv{"kronvar"};
-        for (const std::string& a : *row.asRead) readArgv.push_back(a.c_str());
         Settings asRead;
-        EXPECT_TRUE(parseArguments(static_cast<int>(readArgv.size()), readArgv.data(), asRead));
+        std::vector<std::string> asReadWarnings;
+        EXPECT_TRUE(scan(*row.asRead, asRead, asReadWarnings));
         EXPECT_EQ(settings, asRead);
     }
 
     // Read as written: digits naming a layout, the letters with what they
     // read, punctuation and the blank as separators, and what fails the run
     // instead (a control character as separator, a malformed -N).
-    const std::vector<const char*> silent{"kronvar", "a.cmd", "-A", "-F5",  "-F05",  "-F005", "-F0", "-F000",
-                                          "-TS",     "-ts",   "-T", "-N-1", "-Nx",   "-N",    "--",  "-.",
-                                          "-_",      "//",    "-/", "- ",   "-B",    "-I",    "/q",  "-+",
-                                          "-#",      "-y",    "-M", "-t",   "-\x01", "-\x7F"};
+    const std::vector<std::string> silent{"a.cmd", "-A", "-F5",  "-F05",  "-F005", "-F0", "-F000", "-TS",
+                                          "-ts",   "-T", "-N-1", "-Nx",   "-N",    "--",  "-.",    "-_",
+                                          "//",    "-/", "- ",   "-B",    "-I",    "/q",  "-+",    "-#",
+                                          "-y",    "-M", "-t",   "-\x01", "-\x7F"};
     Settings settings;
     std::vector<std::string> warnings;
-    EXPECT_TRUE(parseArguments(static_cast<int>(silent.size()), silent.data(), settings, warnings));
+    EXPECT_TRUE(scan(silent, settings, warnings));
     EXPECT_EQ(warnings, std::vector<std::string>{});
 }
 

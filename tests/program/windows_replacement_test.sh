@@ -10,6 +10,9 @@
 # Exits with 77 (skipped) where Wine is not installed.
 set -euo pipefail
 program=$(realpath "$1")
+# A prefix of the test's own, whatever the build tree shares: it kills its
+# runs and changes the registry, and other tests run in the shared one.
+unset WINEPREFIX
 source "$(dirname "${BASH_SOURCE[0]}")/wine_scratch.sh"
 cd "$work"
 cp "$program" kronvar.exe
@@ -54,18 +57,31 @@ tr -d '\r' <reader.out | grep -v -e '^wine: ' -e '^done$' -e '^$' | sort | uniq 
 ok "$runs runs, 20 at once, while cmd CALLed the script 2,000 times: statuses ${statuses[*]}, every CALL a whole script ($relaunched silent starts of Wine tried again)"
 
 # Killed at random moments, then one more run: a dead run's file is
-# deleted, whatever its age (a live run's cannot be).
+# deleted, whatever its age (a live run's cannot be). Each run is killed by
+# its own id, at a moment drawn from the time a whole run takes here, and
+# the block counts only if runs were killed.
+longest=1
+for _ in 1 2 3; do
+    start=$(date +%s%N)
+    wine kronvar.exe -Q -A K.CMD >/dev/null 2>&1
+    took=$((($(date +%s%N) - start) / 1000000))
+    if ((took > longest)); then longest=$took; fi
+done
+killed=0
 for i in $(seq 1 20); do
     wine kronvar.exe -Q -A K.CMD >/dev/null 2>&1 &
-    sleep "0.$((RANDOM % 4))$((RANDOM % 10))"  # Wine starts in about 0.1 to 0.3 s
-    pkill -KILL -f 'kronvar.exe -Q -A K.CMD' 2>/dev/null || true
-    wait 2>/dev/null || true
+    run=$!
+    sleep "$(printf '0.%03d' $((RANDOM % longest % 1000)))"
+    kill -KILL $run 2>/dev/null || true
+    status=0; wait $run 2>/dev/null || status=$?
+    if ((status == 137)); then killed=$((killed + 1)); fi
 done 2>/dev/null
 left=$(ls -A | grep -c '^\.kronvar-' || true)
 wine kronvar.exe -Q K.CMD >/dev/null
 listed=$(wine cmd /c 'DIR /A /B' 2>/dev/null | tr -d '\r' | grep -v -e '^kronvar.exe$' -e '^reader' -e '^wine$' | sort | tr '\n' ' ')
-[ "$listed" = "K.CMD " ] && ok "20 runs killed at random left $left files; after one more, DIR /A lists: $listed" ||
-    fail "after killed runs and one more, DIR /A lists: $listed"
+[ "$listed" = "K.CMD " ] && ((killed > 0)) &&
+    ok "$killed of 20 runs killed at random (a run takes up to $longest ms) left $left files; after one more, DIR /A lists: $listed" ||
+    fail "$killed of 20 runs killed; after them and one more, DIR /A lists: $listed"
 
 # An option argument keeps the byte of the ANSI code page: é is 0xE9.
 LANG=C.UTF-8 LC_ALL= wine kronvar.exe -Q -é ansi.cmd >/dev/null 2>&1

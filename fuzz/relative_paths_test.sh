@@ -5,6 +5,7 @@
 # lands in the output folder, not in the scratch folder of its runs.
 # Usage: relative_paths_test.sh FUZZER CORPUS
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/lib.sh"
 fuzzer=$(realpath "$1") corpus=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

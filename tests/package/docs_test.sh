@@ -8,13 +8,13 @@
 # source file names its licence, and no include climbs with "..".
 # Usage: docs_test.sh SOURCE-DIR MANUAL
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 source=$1 manual=$2
-failed=0
 
 warnings=$(groff -ww -z -man "$manual" 2>&1)
-[ -z "$warnings" ] || { echo "groff: $warnings"; failed=1; }
+[ -z "$warnings" ] || fail "groff: $warnings"
 if command -v mandoc >/dev/null; then
-    mandoc -T lint -W style "$manual" || failed=1
+    mandoc -T lint -W style "$manual" || fail "mandoc's lint, above"
 else
     echo "SKIPPED mandoc's lint: mandoc is not installed"
 fi
@@ -23,11 +23,11 @@ if command -v cmark-gfm >/dev/null; then
     # Cells per row of each table, against its header's.
     for document in README.md HACKING.md; do
         cmark-gfm -e table "$source/$document" | awk -v document="$document" '/<table>/ { ++table } /<\/tr>/ { if (head) want[table] = cells; else if (cells != want[table]) { print document ": table " table " has a row of " cells " cells, its header " want[table]; bad = 1 } cells = 0; head = 0 }
-             /<th[ >]/ { ++cells; head = 1 } /<td[ >]/ { ++cells } END { exit bad }' || failed=1
+             /<th[ >]/ { ++cells; head = 1 } /<td[ >]/ { ++cells } END { exit bad }' || fail "the tables of $document, above"
     done
     html=$(cmark-gfm -e table "$source/README.md")
     if grep -q '<td>.*Values are written' <<<"$html" || ! grep -q '<p>Values are written' <<<"$html"; then
-        echo "the paragraph after the variable table renders inside it"; failed=1
+        fail "the paragraph after the variable table renders inside it"
     fi
 else
     echo "SKIPPED the README's rendering: cmark-gfm is not installed"
@@ -47,27 +47,27 @@ for n in $(cut -f1 <<<"$blocks" | sort -un); do
     for name in $(guideBlocks "$guide"); do
         [ "$shown" = "$(guideBlock "$guide" "$name")" ] && { found=1; break; }
     done
-    ((found)) || { echo "the README's bat block $n is neither man/example.cmd nor a block of man/README.txt:"; echo "$shown"; failed=1; }
+    ((found)) || { fail "the README's bat block $n is neither man/example.cmd nor a block of man/README.txt:"; echo "$shown"; }
 done
-((showsExample)) || { echo "the README does not show man/example.cmd"; failed=1; }
+((showsExample)) || fail "the README does not show man/example.cmd"
 # The Debian manual speaks of POSIX systems, and shows every recipe of the guide.
-grep -q '^\.SH POSIX SYSTEMS' "$manual" || { echo "the manual page has no POSIX SYSTEMS section"; failed=1; }
+grep -q '^\.SH POSIX SYSTEMS' "$manual" || fail "the manual page has no POSIX SYSTEMS section"
 for name in $(guideBlocks "$guide" | grep '^R'); do
     title=$(tr -d '\r' <"$guide" | sed -n "s/^$name\. //p" | sed 's/ -/ \\-/g')
-    grep -qxF "$title" "$manual" || { echo "the manual page lacks recipe $name: $title"; failed=1; }
+    grep -qxF "$title" "$manual" || fail "the manual page lacks recipe $name: $title"
 done
 # The guide is plain ASCII: cmd and Notepad read it in the OEM code page.
-if LC_ALL=C grep -n '[^ -~]' "$guide"; then echo "man/README.txt has characters other than printable ASCII"; failed=1; fi
+if LC_ALL=C grep -n '[^ -~]' "$guide"; then fail "man/README.txt has characters other than printable ASCII"; fi
 # The licence named at the top of every source file.
 unmarked=$(cd "$source" && find src tests fuzz bench cmake man .ci -type f \
     \( -name '*.cpp' -o -name '*.h' -o -name '*.in' -o -name '*.sh' -o -name '*.cmake' -o -name CMakeLists.txt -o -name run \) \
     ! -name changelog.in -exec grep -L 'SPDX-License-Identifier: MIT' {} + || true)
-[ -z "$unmarked" ] || { echo "no SPDX-License-Identifier in:"; echo "$unmarked"; failed=1; }
+[ -z "$unmarked" ] || { fail "no SPDX-License-Identifier in:"; echo "$unmarked"; }
 
 # Include roots keep each layer to what it links; a relative include would
 # go round them.
 climbing=$(cd "$source" && git ls-files -- '*.cpp' '*.h' '*.in' 2>/dev/null | xargs -r grep -n '#include "[^"]*\.\./' || true)
-[ -z "$climbing" ] || { echo "an include climbs with ..:"; echo "$climbing"; failed=1; }
+[ -z "$climbing" ] || { fail "an include climbs with ..:"; echo "$climbing"; }
 
 ((failed == 0)) && echo "the manual page lints clean, the README renders, both show man/example.cmd, its recipes are the guide's, every source file names its licence, and no include climbs with .."
-exit $failed
+exit $((failed > 0))

@@ -14,10 +14,9 @@ build=$(realpath "$1")
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/unpacked_zip.sh"
 source "$here/guide.sh"
+source "$here/../support/lib.sh"
 [ -f "$faketimeLibrary" ] || { echo "SKIPPED: faketime is not installed"; exit 77; }
 guide=$unpacked/README.txt
-failed=0
-fail() { echo "FAIL $*"; failed=$((failed + 1)); }
 
 # All fields below 10; two digits everywhere; a year's end; midnight on a
 # Saturday (12 AM); noon on a Sunday (12 PM).
@@ -73,7 +72,7 @@ for layout in 0 1 2 3 4 5 6 7 8 9; do
     shown=$(sed -n "s/^-F$layout //p" <<<"$layouts")
     [ "$shown" = "$(d "${templates[layout]}")" ] || fail "README.txt shows layout $layout as '$shown'"
 done
-((failed > before)) || echo "ok   README.txt: CR LF, ASCII, the names kronvar writes, the table and the layouts of $clock"
+((failed > before)) || ok "README.txt: CR LF, ASCII, the names kronvar writes, the table and the layouts of $clock"
 
 # Every block, pasted into a batch file beside kronvar.exe; the lines of
 # other tools get the frame a recipe has and print what they set.
@@ -101,11 +100,11 @@ for clock in "${clocks[@]}"; do
         [ "$name" = W2 ] || [ "$name" = R2 ] && continue
         actual=$(awk -v name="==$name" '$0 == name { on = 1; next } /^==/ { on = 0 } on' "$work/out" | sed 's/ *$//')
         want=$(expected "$name")
-        if [ "$actual" = "$want" ]; then echo "ok   $name at $clock: ${actual//$'\n'/ | }"
+        if [ "$actual" = "$want" ]; then ok "$name at $clock: ${actual//$'\n'/ | }"
         else fail "$name at $clock printed '${actual//$'\n'/ | }', not '${want//$'\n'/ | }'"; fi
     done
     log=$unpacked/log-$(d %Y-%m-%d).log
-    if [ "$(tr -d '\r' <"$log" 2>/dev/null)" = "$(d '%H:%M:%S job started')" ]; then echo "ok   R2 at $clock: $(basename "$log")"
+    if [ "$(tr -d '\r' <"$log" 2>/dev/null)" = "$(d '%H:%M:%S job started')" ]; then ok "R2 at $clock: $(basename "$log")"
     else fail "R2 at $clock: $(ls "$unpacked"/*.log 2>/dev/null | xargs -r -n1 basename | tr '\n' ' ')"; fi
     rm -f "$unpacked"/*.log
 done
@@ -122,7 +121,7 @@ for clock in "2027-02-28 10:00:00" "2027-02-27 10:00:00" "2028-02-29 10:00:00" "
     for name in R8 R10; do
         actual=$(awk -v name="==$name" '$0 == name { on = 1; next } /^==/ { on = 0 } on' "$work/out" | sed 's/ *$//')
         want=$(expected "$name")
-        [ "$actual" = "$want" ] && echo "ok   $name at $clock: $actual" || fail "$name at $clock printed '$actual', not '$want'"
+        [ "$actual" = "$want" ] && ok "$name at $clock: $actual" || fail "$name at $clock printed '$actual', not '$want'"
     done
 done
 
@@ -143,7 +142,7 @@ for folder in "R&D" "Données test"; do
     fi
     log="$work/$folder/log-$(d %Y-%m-%d).log"
     [ "$(tr -d '\r' <"$log" 2>/dev/null)" = "$(d '%H:%M:%S job started')" ] && [ "$(ls -A "$work" | sort | tr '\n' ' ')" = "$before" ] &&
-        echo "ok   R2 in a folder named $folder: its log there, no stray file" ||
+        ok "R2 in a folder named $folder: its log there, no stray file" ||
         fail "R2 in $folder: $(ls -A "$work/$folder" | tr '\n' ' '); beside it: $(ls -A "$work" | tr '\n' ' '); printed $(cat "$work/out")"
 done
 
@@ -158,7 +157,7 @@ while read -r line; do
     gnu=$(sed -e 's/yyyy/%Y/; s/MM/%m/; s/dd/%d/; s/HH/%H/; s/mm/%M/; s/ss/%S/' <<<"$format")
     for i in 0 1 2; do
         [ "${names[i]}" = "$name" ] || continue
-        [ "$(d "$gnu")" = "${replacement[i]}" ] && echo "ok   W2: $format is ${replacement[i]}, as the recipe's $name" ||
+        [ "$(d "$gnu")" = "${replacement[i]}" ] && ok "W2: $format is ${replacement[i]}, as the recipe's $name" ||
             fail "W2: $format gives $(d "$gnu"), the recipe's $name ${replacement[i]}"
     done
 done < <(guideBlock "$guide" W2)
@@ -177,7 +176,7 @@ if ((present)); then
         cmp -s "$work/script-${locales[0]}" "$work/script-$l" || fail "the script written in $l differs from that in ${locales[0]}"
     done
     [ "$(printf '%s\n' "${dates[@]}" | sort -u | wc -l)" = 3 ] || fail "%DATE% is not different in the three locales: ${dates[*]}"
-    echo "ok   the same script in ${locales[*]}, whose %DATE% is ${dates[*]}"
+    ok "the same script in ${locales[*]}, whose %DATE% is ${dates[*]}"
 else
     echo "SKIPPED the locales: de_DE.UTF-8 and ja_JP.UTF-8 are not both generated"
 fi

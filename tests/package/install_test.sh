@@ -10,6 +10,7 @@
 # Usage: install_test.sh BUILD-DIR SOURCE-DIR [LINKER-FLAGS]
 # LINKER-FLAGS are those the library needs, such as a sanitizer's runtime.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 build=$(realpath "$1") source=$(realpath "$2") linkerFlags=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,7 +27,7 @@ includes=$(sed -n 's/.*INTERFACE_INCLUDE_DIRECTORIES "\(.*\)"/\1/p' "$work/prefi
 [ "$includes" = '${_IMPORT_PREFIX}/include' ] || { echo "exported include directories: $includes"; exit 1; }
 mkdir "$work/run"
 (cd "$work/run" && "$work/prefix/bin/kronvar" -Q >/dev/null)
-head -c 11 "$work/run/KRONENV.CMD" | cmp -s - <(printf '@ECHO OFF\r\n') || { echo "the installed program wrote no script"; exit 1; }
+whole_script "$work/run/KRONENV.CMD" "$script_names_default" || { echo "the installed program wrote no whole script"; exit 1; }
 echo "installed into lib folder $libdir, and the installed program ran"
 
 expected="718002 4/20/2025"

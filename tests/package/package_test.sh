@@ -6,6 +6,7 @@
 # lintian on each, and runs the packaged program and renders its page.
 # Usage: package_test.sh SOURCE-DIR
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 source=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,8 +48,8 @@ done
 
 mkdir "$work/run"
 (cd "$work/run" && "$work/root/usr/bin/kronvar" -A -Q >/dev/null)
-lines=$(grep -c $'\r$' "$work/run/KRONENV.CMD")
-[ "$lines" = 16 ] || { echo "the packaged program wrote $lines lines for -A"; exit 1; }
+whole_script "$work/run/KRONENV.CMD" "$script_names_all" ||
+    { echo "the packaged program wrote no whole script for -A:"; cat -A "$work/run/KRONENV.CMD"; exit 1; }
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 [ -f "$work/root/usr/lib/$multiarch/libkronvar-calendar.a" ] || { echo "the library is not in /usr/lib/$multiarch"; exit 1; }
 page=$(MANWIDTH=80 man -l "$work/root/usr/share/man/man1/kronvar.1.gz" 2>"$work/man.err")

@@ -12,6 +12,7 @@
 set -euo pipefail
 build=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/unpacked_zip.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 
 echo "$(basename "$zip"):"
 (cd "$unpacked" && find . -type f -printf '  %8s  %P\n' | sort -k2)

@@ -12,6 +12,7 @@ set -euo pipefail
 mode=$1 program=$(realpath "$2") letters=$3
 
 source "$(dirname "${BASH_SOURCE[0]}")/wine_scratch.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 export LC_ALL=C
 
 # Each case: name, arguments, separator, layout and lines, split by $us.
@@ -115,10 +116,7 @@ tr -d '\r' <out.raw >out.txt
 # The program's warnings of a letter or digit as separator are no error of cmd's.
 grep -v -e '^wine: ' -e 'rundll32' -e '^kronvar: warning: ' err.raw >err.txt || true
 
-failed=0
-if [ -s err.txt ]; then
-    echo "the command processor reported errors:"; cat err.txt; failed=1
-fi
+[ -s err.txt ] && fail "the command processor reported errors: $(cat err.txt)"
 checked=0
 for entry in "${cases[@]}"; do
     IFS=$us read -r name args separator layout lines <<<"$entry"
@@ -134,16 +132,15 @@ for entry in "${cases[@]}"; do
         done
         checked=$((checked + 1))
         if ((matched)); then
-            echo "ok   $name, delayed expansion $expansion ($args -$separator)"
+            ok "$name, delayed expansion $expansion ($args -$separator)"
         else
-            echo "FAIL $name, delayed expansion $expansion ($args -$separator): the processor set"
+            fail "$name, delayed expansion $expansion ($args -$separator): the processor set"
             printf '%s\n' "$actual" | sed 's/^/       /'
             echo "     expected"; expected "$from" "$separator" "$layout" "$lines" | sed 's/^/       /'
-            failed=$((failed + 1))
         fi
     done
 done
 # Nothing but the cases' own lines may reach the output.
-if grep -v -e '^==' -e '^KV[A-Z]*=' out.txt; then echo "unexpected output above"; failed=$((failed + 1)); fi
+if grep -v -e '^==' -e '^KV[A-Z]*=' out.txt; then fail "unexpected output above"; fi
 echo "$((checked - failed)) passed, $failed failed"
 ((failed == 0))

@@ -22,28 +22,19 @@ done
 [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1 || { echo "SKIPPED: needs root and the user nobody"; exit 77; }
 strace -qq -o /dev/null true 2>/dev/null || { echo "SKIPPED: strace may not trace here"; exit 77; }
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-failed=0
-fail() { echo "FAIL $*"; failed=$((failed + 1)); }
-ok() { echo "ok   $*"; }
 asNobody() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
 inode() { stat -c %i "$1"; }
 old=$'@ECHO OFF\r\nSET KVDATE=previous\r\n'
 isOld() { cmp -s "$1" <(printf '%s' "$old"); }
 
-# Whether file $1 is one whole script of the short or the long run: its
-# lines all end with CR LF and name exactly the variables of one of them.
-# (The program is static, so faketime cannot freeze its clock.)
-short="KVDATE KVDAY KVMONTH KVYEAR "
-long="KVDATE KVMONTHL KVMONTHS KVDAYL KVDAYS KVDOW KVDOY KVFFDOY KVFDOY KVDAY KVMONTH KVYEAR KVHOUR KVMINUTE KVSECONDS "
-isWhole() {
-    [ "$(head -n1 "$1")" = $'@ECHO OFF\r' ] && [ "$(grep -c $'\r$' "$1")" = "$(wc -l <"$1")" ] &&
-        [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ] || return 1
-    local names; names=$(tail -n +2 "$1" | sed -n 's/^SET \(KV[A-Z]*\)=[^\r]\{1,\}\r$/\1/p' | tr '\n' ' ')
-    [ "$(($(wc -l <"$1") - 1))" = "$(wc -w <<<"$names")" ] && { [ "$names" = "$short" ] || [ "$names" = "$long" ]; }
-}
+# The runs here write the short script (-Q) or the long one (-Q -A), and a
+# whole file is one of them. (The program is static, so faketime cannot
+# freeze its clock.)
+short=$script_names_default long=$script_names_all
 
 # 1. Writers at once where the file is written in place: a folder that
 # takes no new file, and another user's file in a sticky folder. Every run
@@ -59,7 +50,7 @@ writersAtOnce() {  # FOLDER FILE
             pids+=($!)
         done
         for pid in "${pids[@]}"; do wait "$pid" || bad=$((bad + 1)); done
-        isWhole "$dir/$file" || torn=$((torn + 1))
+        whole_script "$dir/$file" "$short" "$long" || torn=$((torn + 1))
     done
     echo "$bad $torn"
 }
@@ -86,7 +77,7 @@ for hold in 1 8; do
     waited=$((($(date +%s%N) - start) / 1000000))
     wait $holder
     if [ $hold = 1 ]; then
-        [ "$status" = 0 ] && isWhole "$dir/T.CMD" && ok "a lock held for 1 s: waited ${waited} ms, then written" ||
+        [ "$status" = 0 ] && whole_script "$dir/T.CMD" "$short" "$long" && ok "a lock held for 1 s: waited ${waited} ms, then written" ||
             fail "a lock held for 1 s: status $status after $waited ms"
     else
         [ "$status" = 99 ] && isOld "$dir/T.CMD" && ((waited >= 4900 && waited < 7500)) &&
@@ -109,7 +100,7 @@ for where in open closed; do
     head -c 4096 /dev/zero >"$dir/console.log" && chown nobody "$dir/console.log"
     [ $where = closed ] && chmod 555 "$dir"
     status=0; (cd "$dir" && asNobody bash -c "ulimit -f 2; exec '$program' -A T.CMD >>console.log") || status=$?
-    [ "$status" = 0 ] && isWhole "$dir/T.CMD" && [ "$(stat -c %s "$dir/console.log")" = 4096 ] &&
+    [ "$status" = 0 ] && whole_script "$dir/T.CMD" "$short" "$long" && [ "$(stat -c %s "$dir/console.log")" = 4096 ] &&
         ok "a console past the limit, $where folder: 0 and the script written" ||
         fail "a console past the limit, $where folder: status $status"
     chmod 755 "$dir"
@@ -149,7 +140,7 @@ printf '%s' "$old" >"$dir/c.cmd" && chmod 666 "$dir/c.cmd"  # root's: the collea
 before=$(inode "$dir/c.cmd")
 status=0; (cd "$dir" && asNobody "$program" -Q c.cmd >/dev/null) || status=$?
 [ "$status" = 0 ] && [ "$(inode "$dir/c.cmd")" = "$before" ] && [ "$(stat -c %U "$dir/c.cmd")" = root ] &&
-    isWhole "$dir/c.cmd" &&
+    whole_script "$dir/c.cmd" "$short" "$long" &&
     ok "nobody rewrites a colleague's 0666 file in a 0777 folder: written in place, still root's" ||
     fail "a colleague's file: status $status, $(stat -c '%i %U' "$dir/c.cmd") (was $before root)"
 # A read-only file is not the user's to write: 99, not replaced.
@@ -174,12 +165,12 @@ for name in loop1 self chain41; do
         fail "$name: status $status"
 done
 (cd "$dir" && "$program" -Q chain40 >/dev/null) && [ -L "$dir/chain40" ] && [ -L "$dir/chain1" ] &&
-    isWhole "$dir/end.cmd" && ok "a chain of 40 links: the file at its end replaced" ||
+    whole_script "$dir/end.cmd" "$short" "$long" && ok "a chain of 40 links: the file at its end replaced" ||
     fail "a chain of 40 links"
 printf '%s' "$old" >"$dir/sub/target.cmd" && ln -s target.cmd "$dir/sub/link.cmd" && ln -s link.cmd "$dir/sub/twice.cmd"
 (cd "$dir" && "$program" -Q sub/twice.cmd >/dev/null)
 [ -L "$dir/sub/link.cmd" ] && [ -L "$dir/sub/twice.cmd" ] && [ ! -e "$dir/target.cmd" ] &&
-    isWhole "$dir/sub/target.cmd" &&
+    whole_script "$dir/sub/target.cmd" "$short" "$long" &&
     ok "two relative links in a subfolder, followed there" || fail "relative links in a subfolder"
 # A hard link keeps the old script under its other name.
 printf '%s' "$old" >"$dir/a.cmd" && ln "$dir/a.cmd" "$dir/b.cmd"
@@ -200,7 +191,7 @@ while read -r call number; do
     (cd "$dir" && exec strace -qq -o /dev/null -e trace="$call" -e inject="$call:signal=SIGKILL:when=$number" \
         "$program" -A -Q K.CMD >/dev/null 2>&1) &
     wait $! 2>/dev/null || true
-    isWhole "$dir/K.CMD" || isOld "$dir/K.CMD" || fail "killed at $call #$number: the script is neither the old nor a new one"
+    whole_script "$dir/K.CMD" "$short" "$long" || isOld "$dir/K.CMD" || fail "killed at $call #$number: the script is neither the old nor a new one"
 done <<<"$calls"
 left=$(ls -A "$dir" | grep -vc '^K\.CMD$' || true)
 (cd "$dir" && "$program" -Q K.CMD >/dev/null)
@@ -220,7 +211,7 @@ for slot in $(seq -w 0 63); do touch "$dir/$pattern-$slot.tmp"; done
 start=$(date +%s%N)
 status=0; (cd "$dir" && "$program" -Q K.CMD >/dev/null) || status=$?
 took=$((($(date +%s%N) - start) / 1000000))
-[ "$status" = 0 ] && [ "$(ls -A "$dir")" = K.CMD ] && isWhole "$dir/K.CMD" && ((took < 1000)) &&
+[ "$status" = 0 ] && [ "$(ls -A "$dir")" = K.CMD ] && whole_script "$dir/K.CMD" "$short" "$long" && ((took < 1000)) &&
     ok "every name held by a dead run's file: the next run removed all 64 in ${took} ms" ||
     fail "every name a dead run's: status $status in $took ms, $(ls -A "$dir" | wc -l) entries"
 
@@ -242,10 +233,10 @@ for i in 1 2; do
     for _ in $(seq 1 100); do [ -e "$dir/$first" ] && break; sleep 0.01; done
     touch -d '2 minutes ago' "$dir/$first"
     statusB=0; (cd "$dir" && "$program" -A -Q K.CMD >/dev/null 2>"$work/errB") || statusB=$?
-    afterB=$(isWhole "$dir/K.CMD" && echo whole || echo not)
+    afterB=$(whole_script "$dir/K.CMD" "$short" "$long" && echo whole || echo not)
     statusA=0; wait $a || statusA=$?
     names=$(tail -n +2 "$dir/K.CMD" | sed -n 's/^SET \(KV[A-Z]*\)=.*/\1/p' | tr '\n' ' ')
-    [ "$statusA" = 0 ] && [ "$statusB" = 0 ] && [ "$afterB" = whole ] && [ "$names" = "$short" ] &&
+    [ "$statusA" = 0 ] && [ "$statusB" = 0 ] && [ "$afterB" = whole ] && whole_script "$dir/K.CMD" "$short" &&
         [ "$(ls -A "$dir")" = K.CMD ] && ok "a live run's file aged 2 minutes stays: both runs 0, the last rename's script whole" ||
         fail "a live run's aged file: A $statusA ($(cat "$work/errA")), B $statusB ($(cat "$work/errB")), after B $afterB, names $names"
 done
@@ -256,7 +247,7 @@ mkfifo "$dir/$first" && ln -s K.CMD "$dir/$second" && mkdir "$dir/$third"
 touch "$dir/.kronvar-0000000000000000-00.tmp"
 (cd "$dir" && "$program" -Q K.CMD >/dev/null)
 [ -p "$dir/$first" ] && [ -L "$dir/$second" ] && [ -d "$dir/$third" ] && [ -e "$dir/.kronvar-0000000000000000-00.tmp" ] &&
-    isWhole "$dir/K.CMD" && ok "a FIFO, a link and a folder at the names, and another target's file, stay" ||
+    whole_script "$dir/K.CMD" "$short" "$long" && ok "a FIFO, a link and a folder at the names, and another target's file, stay" ||
     fail "what is no leftover: $(ls -A "$dir" | tr '\n' ' ')"
 rm -rf "${dir:?}/$first" "${dir:?}/$second" "${dir:?}/$third" "$dir/.kronvar-0000000000000000-00.tmp"
 sticky=$work/sticky-left && mkdir "$sticky" && chmod 1777 "$sticky" && printf '%s' "$old" >"$sticky/K.CMD" && chmod 666 "$sticky/K.CMD"
@@ -282,7 +273,7 @@ status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=openat -e inject="opena
 [ "$status" = 0 ] && [ "$(ls -A "$dir")" = K.CMD ] && ok "EPERM on the create: written in place" || fail "EPERM on the create: status $status"
 script=$(awk 'index($0, "write(") == 1 { ++n } /^write\([0-9]+, "@ECHO OFF/ { print n; exit }' "$work/trace")
 status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=write -e inject="write:error=EINTR:when=$script" "$program" -Q K.CMD >/dev/null) || status=$?
-[ "$status" = 0 ] && isWhole "$dir/K.CMD" && ok "EINTR on the script's write: tried again" ||
+[ "$status" = 0 ] && whole_script "$dir/K.CMD" "$short" "$long" && ok "EINTR on the script's write: tried again" ||
     fail "EINTR on the script's write: status $status"
 
 # 7. What another user can plant, and what a run must not wait for.
@@ -302,7 +293,7 @@ for name in KRONENV.CMD new.cmd; do
         fail "nobody's link $name in a sticky folder: status $status, $(cat "$work/err")"
 done
 ln -s "$work/private/own.cmd" "$dir/own.cmd"
-(cd "$dir" && "$program" -Q own.cmd >/dev/null) && isWhole "$work/private/own.cmd" && [ -L "$dir/own.cmd" ] &&
+(cd "$dir" && "$program" -Q own.cmd >/dev/null) && whole_script "$work/private/own.cmd" "$short" "$long" && [ -L "$dir/own.cmd" ] &&
     ok "root's own link in a sticky folder is followed" || fail "root's own link in a sticky folder"
 # The rule's other two halves: a link of the folder's owner is followed for
 # another user, and a sticky folder that not everyone may write is no such
@@ -310,12 +301,12 @@ ln -s "$work/private/own.cmd" "$dir/own.cmd"
 mkdir "$work/nobodys" && chown nobody "$work/nobodys" && printf '%s' "$old" >"$work/nobodys/t.cmd" && chown nobody "$work/nobodys/t.cmd"
 ln -s "$work/nobodys/t.cmd" "$dir/owners.cmd"  # root's, and root owns the folder
 status=0; (cd "$dir" && asNobody "$program" -Q owners.cmd >/dev/null 2>"$work/err") || status=$?
-[ "$status" = 0 ] && isWhole "$work/nobodys/t.cmd" && [ -L "$dir/owners.cmd" ] &&
+[ "$status" = 0 ] && whole_script "$work/nobodys/t.cmd" "$short" "$long" && [ -L "$dir/owners.cmd" ] &&
     ok "the folder owner's link in a sticky folder is followed for nobody" || fail "the folder owner's link for nobody: status $status, $(cat "$work/err")"
 mkdir "$work/closed-sticky" && chmod 1775 "$work/closed-sticky"
 ln -s "$work/private/others.cmd" "$work/closed-sticky/others.cmd" && chown -h nobody "$work/closed-sticky/others.cmd"
 status=0; (cd "$work/closed-sticky" && "$program" -Q others.cmd >/dev/null 2>"$work/err") || status=$?
-[ "$status" = 0 ] && isWhole "$work/private/others.cmd" &&
+[ "$status" = 0 ] && whole_script "$work/private/others.cmd" "$short" "$long" &&
     ok "nobody's link in a sticky folder only its group may write is followed" || fail "a link in a 1775 folder: status $status, $(cat "$work/err")"
 # A hard link to another's file in such a folder is never written in
 # place: nobody's run, which may not replace root's file there, gives 99.
@@ -340,7 +331,7 @@ cat "$dir/K.CMD" >"$work/read" &
 reader=$!
 status=0; (cd "$dir" && timeout 20 "$program" -Q -A K.CMD >/dev/null) || status=$?
 wait $reader
-[ "$status" = 0 ] && isWhole "$work/read" && ok "a FIFO with a reader: 0, the reader has the whole script" ||
+[ "$status" = 0 ] && whole_script "$work/read" "$short" "$long" && ok "a FIFO with a reader: 0, the reader has the whole script" ||
     fail "a FIFO with a reader: status $status"
 exec 8<>"$dir/K.CMD"
 head -c 65536 /dev/zero >&8  # the pipe's buffer, full
@@ -369,7 +360,7 @@ done
 start=$(date +%s%N)
 status=0; (cd "$dir" && timeout 20 "$program" -Q K.CMD >/dev/null 2>"$work/err") || status=$?
 took=$((($(date +%s%N) - start) / 1000000))
-[ "$status" = 0 ] && isWhole "$dir/K.CMD" && ((took >= 4900 && took < 7000)) && [ "$(ls -A "$dir" | wc -l)" = 65 ] &&
+[ "$status" = 0 ] && whole_script "$dir/K.CMD" "$short" "$long" && ((took >= 4900 && took < 7000)) && [ "$(ls -A "$dir" | wc -l)" = 65 ] &&
     ok "64 names taken by nobody: root's run waited ${took} ms, then wrote in place" ||
     fail "64 names taken: status $status after $took ms, $(cat "$work/err")"
 rm "$dir/K.CMD"
@@ -385,17 +376,17 @@ dir=$work/descriptors && mkdir "$dir"
 up=$(realpath -s --relative-to="$dir" /dev)
 status=0; (cd "$dir" && "$program" -Q "$up/stdout" | cat >"$work/piped"; exit "${PIPESTATUS[0]}") || status=$?
 sed -n '/^@ECHO OFF\r$/,$p' "$work/piped" >"$work/script"
-[ "$status" = 0 ] && isWhole "$work/script" && [ -z "$(ls -A "$dir")" ] &&
+[ "$status" = 0 ] && whole_script "$work/script" "$short" "$long" && [ -z "$(ls -A "$dir")" ] &&
     ok "$up/stdout on a pipe: 0, the script on the pipe" || fail "$up/stdout on a pipe: status $status"
 status=0; (cd "$dir" && "$program" -Q "$up/stdout" >"$work/filed") || status=$?
 sed -n '/^@ECHO OFF\r$/,$p' "$work/filed" >"$work/script"
-[ "$status" = 0 ] && [ "$(head -n2 "$work/filed" | tail -n1 | cut -c1-8)" = "KRONVAR " ] && isWhole "$work/script" &&
+[ "$status" = 0 ] && [ "$(head -n2 "$work/filed" | tail -n1 | cut -c1-8)" = "KRONVAR " ] && whole_script "$work/script" "$short" "$long" &&
     ok "$up/stdout on a file: the banner, then the script after it" || fail "$up/stdout on a file: status $status, $(head -c 40 "$work/filed" | od -c | head -2)"
 (
     cd "$dir" && exec 7<>gone.cmd && rm gone.cmd
     status=0; "$program" -Q "$up/fd/7" >/dev/null || status=$?
     cat <&7 >"$work/gone"
-    [ "$status" = 0 ] && isWhole "$work/gone" && [ -z "$(ls -A)" ] || exit 1
+    [ "$status" = 0 ] && whole_script "$work/gone" "$short" "$long" && [ -z "$(ls -A)" ] || exit 1
 ) && ok "$up/fd/7 on a deleted file: 0, written to it, no new file" || fail "$up/fd/7 on a deleted file: $(ls -A "$dir")"
 
 # In place, a signal from the truncation to the end of the write acts
@@ -405,7 +396,7 @@ for signal in SIGINT SIGTERM SIGHUP SIGUSR1; do
     printf '%s' "$old" >"$dir/T.CMD"
     status=0; (cd "$dir" && asNobody strace -qq -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=$signal \
         "$program" -Q T.CMD >/dev/null 2>&1) || status=$?
-    [ "$status" -gt 128 ] && isWhole "$dir/T.CMD" && ok "$signal at the truncation in place: the whole script, then the signal ($status)" ||
+    [ "$status" -gt 128 ] && whole_script "$dir/T.CMD" "$short" "$long" && ok "$signal at the truncation in place: the whole script, then the signal ($status)" ||
         fail "$signal at the truncation in place: status $status, $(wc -c <"$dir/T.CMD") bytes"
 done
 
@@ -419,9 +410,9 @@ sleep 0.3
 (cd "$dir" && "$program" -Q -A T.CMD >/dev/null)  # root may create files here: replaces
 statusA=0; wait $a || statusA=$?
 names=$(tail -n +2 "$dir/T.CMD" | sed -n 's/^SET \(KV[A-Z]*\)=.*/\1/p' | tr '\n' ' ')
-if [ "$statusA" = 0 ] && [ "$names" = "$short" ] && isWhole "$dir/T.CMD"; then
+if [ "$statusA" = 0 ] && whole_script "$dir/T.CMD" "$short"; then
     ok "an in-place writer overtaken by a replacement started over: 0, its script whole"
-elif [ "$statusA" = 99 ] && [ "$names" = "$long" ] &&
+elif [ "$statusA" = 99 ] && whole_script "$dir/T.CMD" "$long" &&
     grep -qx 'kronvar: cannot write "T.CMD": another run replaced the file while this one wrote it' "$work/err"; then
     ok "an in-place writer overtaken by a replacement: 99, the other run's script whole"
 else
@@ -451,7 +442,7 @@ if command -v setfacl >/dev/null && mkdir "$work/acl" && setfacl -d -m u:nobody:
     dir=$work/acl && printf '%s' "$old" >"$dir/p.cmd" && setfacl -b "$dir/p.cmd" && chmod 660 "$dir/p.cmd"
     (cd "$dir" && "$program" -Q p.cmd >/dev/null)
     acl=$(getfacl -pc "$dir/p.cmd" 2>/dev/null | grep . | tr '\n' ' ')
-    [ "$acl" = "user::rw- group::rw- other::--- " ] && [ "$(stat -c %a "$dir/p.cmd")" = 660 ] && isWhole "$dir/p.cmd" &&
+    [ "$acl" = "user::rw- group::rw- other::--- " ] && [ "$(stat -c %a "$dir/p.cmd")" = 660 ] && whole_script "$dir/p.cmd" "$short" "$long" &&
         ok "a folder's default ACL: the new file has exactly the old one's entries" || fail "a folder's default ACL: $acl"
 else
     echo "SKIPPED the default ACL: acl is not installed, or the file system takes none"
@@ -495,14 +486,14 @@ for _ in $(seq 1 100); do [ -e "$taken/$first" ] && break; sleep 0.01; done
 sleep 0.2
 rm -f "$taken/$first" && : >"$taken/$first"  # another run's, or a cleaner's successor
 status=0; wait $a || status=$?
-[ "$status" = 0 ] && isWhole "$taken/K.CMD" && [ -e "$taken/$first" ] && [ ! -s "$taken/$first" ] &&
+[ "$status" = 0 ] && whole_script "$taken/K.CMD" "$short" "$long" && [ -e "$taken/$first" ] && [ ! -s "$taken/$first" ] &&
     ok "a file swapped at its name before its lock: the run moved on, the other file stays" ||
     fail "a file swapped before the lock: status $status, $(cat "$work/err"), $(ls -A "$taken" | tr '\n' ' ')"
 # A group of its own is carried too: root on a root:nogroup file.
 printf '%s' "$old" >"$dir/g.cmd" && chgrp nogroup "$dir/g.cmd" 2>/dev/null || chgrp nobody "$dir/g.cmd"
 group=$(stat -c %G "$dir/g.cmd")
 (cd "$dir" && "$program" -Q g.cmd >/dev/null)
-[ "$(stat -c %U:%G "$dir/g.cmd")" = "root:$group" ] && isWhole "$dir/g.cmd" && ok "root's file of group $group keeps its group" ||
+[ "$(stat -c %U:%G "$dir/g.cmd")" = "root:$group" ] && whole_script "$dir/g.cmd" "$short" "$long" && ok "root's file of group $group keeps its group" ||
     fail "root's file of group $group became $(stat -c %U:%G "$dir/g.cmd")"
 # What needs no call gets none, and what a file system cannot do sends no
 # run to the in-place write: an equal mode is not set (EPERM injected on
@@ -511,14 +502,14 @@ group=$(stat -c %G "$dir/g.cmd")
 for fault in fchmod:error=EPERM llistxattr:error=EOPNOTSUPP flock:error=ENOLCK; do
     chmod 644 "$dir/K.CMD" && before=$(inode "$dir/K.CMD")
     status=0; (cd "$dir" && strace -qq -o /dev/null -e trace="${fault%%:*}" -e inject="$fault" "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
-    [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" != "$before" ] && isWhole "$dir/K.CMD" && [ "$(ls -A "$dir" | grep -c kronvar- || true)" = 0 ] &&
+    [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" != "$before" ] && whole_script "$dir/K.CMD" "$short" "$long" && [ "$(ls -A "$dir" | grep -c kronvar- || true)" = 0 ] &&
         ok "$fault injected: replaced all the same" || fail "$fault injected: status $status, same inode $([ "$(inode "$dir/K.CMD")" = "$before" ] && echo yes || echo no)"
 done
 # An attribute that cannot be set is not dropped: the file is written in place.
 if command -v setfattr >/dev/null && setfattr -n user.kv -v kept "$dir/K.CMD" 2>/dev/null; then
     before=$(inode "$dir/K.CMD")
     status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=fsetxattr -e inject=fsetxattr:error=EPERM "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
-    [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" = "$before" ] && [ "$(getfattr --only-values -n user.kv "$dir/K.CMD" 2>/dev/null)" = kept ] && isWhole "$dir/K.CMD" &&
+    [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" = "$before" ] && [ "$(getfattr --only-values -n user.kv "$dir/K.CMD" 2>/dev/null)" = kept ] && whole_script "$dir/K.CMD" "$short" "$long" &&
         ok "fsetxattr refused: written in place, the attribute kept" || fail "fsetxattr refused: status $status"
     setfattr -x user.kv "$dir/K.CMD"
 fi
@@ -535,7 +526,7 @@ fi
 (cd "$dir" && "$program" -Q -F1 K.CMD >/dev/null)
 length=$(wc -c <"$dir/K.CMD")
 status=0; (cd "$dir" && prlimit --fsize="$length" "$program" -Q -F1 K.CMD >/dev/null 2>"$work/err") || status=$?
-[ "$status" = 0 ] && isWhole "$dir/K.CMD" && ok "a file-size limit of the script's own $length bytes: written" || fail "a limit of exactly $length bytes: status $status"
+[ "$status" = 0 ] && whole_script "$dir/K.CMD" "$short" "$long" && ok "a file-size limit of the script's own $length bytes: written" || fail "a limit of exactly $length bytes: status $status"
 printf '%s' "$old" >"$dir/K.CMD"
 status=0; (cd "$dir" && prlimit --fsize=$((length - 1)) "$program" -Q -F1 K.CMD >/dev/null 2>"$work/err") || status=$?
 [ "$status" = 99 ] && isOld "$dir/K.CMD" && grep -qx 'kronvar: cannot write "K.CMD": the script would pass the file-size limit' "$work/err" &&
@@ -551,7 +542,7 @@ cpu=$( { TIMEFORMAT='%3U %3S'; time (cd "$dir" && asNobody strace -qq -o "$work/
 wait $holder
 tries=$(grep -c '^flock(' "$work/trace" || true)
 read -r user system <<<"$cpu"
-isWhole "$dir/T.CMD" && ((tries >= 40)) && awk -v u="$user" -v s="$system" 'BEGIN { exit !(u + s < 0.5) }' &&
+whole_script "$dir/T.CMD" "$short" "$long" && ((tries >= 40)) && awk -v u="$user" -v s="$system" 'BEGIN { exit !(u + s < 0.5) }' &&
     ok "a lock held for a second: $tries tries, $user s user and $system s system time" ||
     fail "a lock held for a second: $tries tries, cpu $cpu"
 # No descriptor is closed twice, whatever the path taken.
@@ -565,7 +556,7 @@ for how in replace inplace; do
         (cd "$dir" && asNobody strace -qq -o "$work/trace" -e trace=close "$program" -Q K.CMD >/dev/null)
         chmod 755 "$dir"
     fi
-    ! grep -q EBADF "$work/trace" && isWhole "$dir/K.CMD" && ok "written by $how: no descriptor closed twice" ||
+    ! grep -q EBADF "$work/trace" && whole_script "$dir/K.CMD" "$short" "$long" && ok "written by $how: no descriptor closed twice" ||
         fail "written by $how: $(grep EBADF "$work/trace" | head -2)"
 done
 

@@ -21,11 +21,10 @@ if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null;
     exit 77
 fi
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '@ECHO OFF\r\nSET KVDATE=previous\r\n' >"$work/old"
-failed=0
-fail() { echo "FAIL $*"; failed=1; }
 
 # A fresh directory holding the previous script, K.CMD.
 fresh() {
@@ -115,7 +114,7 @@ status=0
 
 if [ "$(id -u)" = 0 ]; then
     user=nobody
-    command -v setpriv >/dev/null && id "$user" >/dev/null 2>&1 || { echo "SKIPPED the unprivileged case: no setpriv or user $user"; exit $failed; }
+    command -v setpriv >/dev/null && id "$user" >/dev/null 2>&1 || { echo "SKIPPED the unprivileged case: no setpriv or user $user"; exit $((failed > 0)); }
     as_user() { setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups "$@"; }
 else
     as_user() { "$@"; }
@@ -141,4 +140,4 @@ for case in read-only sticky; do
     check_written_in_place "$case directory" "$status"
     echo "$case directory, writable file: status $status, written in place"
 done
-exit $failed
+exit $((failed > 0))

@@ -11,13 +11,13 @@ set -euo pipefail
 program=$(realpath "$1")
 
 source "$(dirname "${BASH_SOURCE[0]}")/wine_scratch.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 cd "$work"
 cp "$program" kronvar.exe
 
 long=$(printf 'long%.0s' {1..30})\\$(printf 'path%.0s' {1..30})\\$(printf 'deep%.0s' {1..10})
 names=('Дом' '東京' 'Crème brûlée' '😀 emoji' 'with  blanks' "$long")
-failed=0 passed=0
-fail() { echo "FAIL $*"; failed=$((failed + 1)); }
+passed=0
 driver=$'@ECHO OFF\r\n'
 for i in "${!names[@]}"; do
     name=${names[i]}
@@ -29,9 +29,9 @@ for i in "${!names[@]}"; do
     set -e
     if [ "$first" != 0 ] || [ "$second" != 0 ]; then fail "$windows: status $first, then $second"; continue; fi
     [ -f "$linux" ] || { fail "$windows: not stored as $linux"; ls -R "case$i"; continue; }
-    [ "$(grep -c $'\r$' "$linux")" = 16 ] || fail "$windows: the second run did not replace the script whole"
+    whole_script "$linux" "$script_names_all" || fail "$windows: the second run did not replace the script whole"
     [ "$(ls -A "$(dirname "$linux")")" = now.cmd ] || fail "$windows: more than the script in its folder"
-    echo "ok   ${#windows} characters: wine kronvar.exe -Q '$windows' -> 0, stored as $linux"
+    ok "${#windows} characters: wine kronvar.exe -Q '$windows' -> 0, stored as $linux"
     passed=$((passed + 1))
     # cmd reads a batch file in its OEM code page, so the driver names no
     # such folder itself: FOR finds it. Wine's cmd cannot CALL a script
@@ -47,7 +47,7 @@ wine kronvar.exe -Q 'missing\Дом 😀\now.cmd' >out.txt 2>/dev/null; status=$
 set -e
 expected=$'ERROR: UNABLE TO CREATE FILE\n<missing\\Дом 😀\\now.cmd>'
 if [ "$status" = 99 ] && [ "$(tr -d '\r' <out.txt | tail -n +3)" = "$expected" ]; then
-    echo "ok   a missing folder: status 99, the path printed as typed"; passed=$((passed + 1))
+    ok "a missing folder: status 99, the path printed as typed"; passed=$((passed + 1))
 else
     fail "a missing folder: status $status, printed"; cat out.txt
 fi
@@ -59,7 +59,7 @@ for i in "${!names[@]}"; do
     [ -f "case$i/${names[i]//\\//}/now.cmd" ] && grep -qx "==case$i" calls.txt || continue
     value=$(awk -v name="==case$i" '$0 == name { on = 1; next } /^==/ { on = 0 } on' calls.txt)
     if [ "$value" = "KVDOW=$(date -u +%u)" ]; then
-        echo "ok   CALLed from cmd in ${names[i]}: $value"; passed=$((passed + 1))
+        ok "CALLed from cmd in ${names[i]}: $value"; passed=$((passed + 1))
     else
         fail "CALLed from cmd in ${names[i]}: '$value'"
     fi

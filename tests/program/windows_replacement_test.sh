@@ -14,11 +14,9 @@ program=$(realpath "$1")
 # runs and changes the registry, and other tests run in the shared one.
 unset WINEPREFIX
 source "$(dirname "${BASH_SOURCE[0]}")/wine_scratch.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 cd "$work"
 cp "$program" kronvar.exe
-failed=0
-fail() { echo "FAIL $*"; failed=$((failed + 1)); }
-ok() { echo "ok   $*"; }
 # Dot files listed as on NTFS, where a leading dot hides nothing.
 wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
 
@@ -47,7 +45,7 @@ while kill -0 $reader 2>/dev/null && ((runs < 2000)); do
         case $status in 0|99) ;; *) echo "a run ended with $status: $(tr '\r\n' '  ' <"run$((i + 1)).err")" ;; esac
         [[ " ${statuses[*]} " == *" $status "* ]] || statuses+=("$status")
     done
-    [ "$(grep -c $'\r$' K.CMD)" = 16 ] || fail "after a round of 20 runs, not a whole script"
+    whole_script K.CMD "$script_names_all" || fail "after a round of 20 runs, not a whole script"
 done
 wait $reader || true
 rm -f run*.err

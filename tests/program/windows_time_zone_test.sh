@@ -10,11 +10,12 @@
 set -euo pipefail
 program=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/wine_scratch.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 faketime=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 [ -f "$faketime" ] || { echo "SKIPPED: faketime is not installed"; exit 77; }
 cd "$work"
 cp "$program" kronvar.exe
-failed=0 passed=0
+passed=0
 # The system's zone is the prefix's, UTC here (TZ=UTC for Wine itself).
 for instant in "2027-01-05 17:03:09" "2027-03-20 12:30:00" "2027-07-01 23:59:00"; do
     for zone in EST5EDT CET-1CEST; do
@@ -25,9 +26,9 @@ for instant in "2027-01-05 17:03:09" "2027-03-20 12:30:00" "2027-07-01 23:59:00"
         plain=$(tr -d '\r' <plain.cmd | grep -E 'KVHOUR|KVMINUTE' | tr '\n' ' ' | sed 's/ $//')
         zoned=$(tr -d '\r' <zoned.cmd | grep -E 'KVHOUR|KVMINUTE' | tr '\n' ' ' | sed 's/ $//')
         if [ "$plain" = "$want" ] && [ "$zoned" = "$want" ]; then
-            echo "ok   $instant UTC, TZ=$zone: $zoned"; passed=$((passed + 1))
+            ok "$instant UTC, TZ=$zone: $zoned"; passed=$((passed + 1))
         else
-            echo "FAIL $instant UTC, TZ=$zone: '$zoned', TZ cleared: '$plain', the system's: '$want'"; failed=$((failed + 1))
+            fail "$instant UTC, TZ=$zone: '$zoned', TZ cleared: '$plain', the system's: '$want'"
         fi
         rm -f plain.cmd zoned.cmd
     done

@@ -12,13 +12,11 @@ set -euo pipefail
 program=$(realpath "$1")
 
 source "$(dirname "${BASH_SOURCE[0]}")/wine_scratch.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 cd "$work"
 cp "$program" kronvar.exe
 # Wine's ANSI code page is then 1252, where é is the byte 0xE9.
 export LANG=C.UTF-8 LC_ALL=
-failed=0 passed=0
-ok() { echo "ok   $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL $*"; failed=$((failed + 1)); }
 
 # Runs command line $1 in cmd: its standard output in out.txt and its
 # standard error in err.txt, without CRs and Wine's own lines; the exit
@@ -69,5 +67,5 @@ if [ "$status" = 0 ] && [ ! -s err.txt ] && grep -qx ' Syntax:  ' out.txt && ! g
 else
     fail "help after mistyped arguments: status $status, standard error '$(cat err.txt)'"
 fi
-echo "$passed passed, $failed failed"
+echo "$failed failed"
 ((failed == 0))

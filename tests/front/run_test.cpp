@@ -168,6 +168,7 @@ TEST(Run, AFileThatCannotBeCreatedEndsWith99AndSaysWhyOnStandardError) {
         if (!c.reason.empty()) {
             EXPECT_EQ(o.errors, start + c.reason + "\n");
         }
+        ASSERT_FALSE(o.errors.empty()) << "npos would pass for the one line's end below";
         EXPECT_EQ(o.errors.find('\n'), o.errors.size() - 1) << "one line";
         EXPECT_EQ(dir.listing(), "sub\n");
 
@@ -180,6 +181,7 @@ TEST(Run, AFileThatCannotBeCreatedEndsWith99AndSaysWhyOnStandardError) {
     const Outcome controls = runIn(dir, {"-Q", "missing/a\nb\x01.cmd"});
     EXPECT_EQ(controls.console, banner + "ERROR: UNABLE TO CREATE FILE\n<missing/a\nb\x01.cmd>\n\n");
     EXPECT_EQ(controls.errors.substr(0, 42), "kronvar: cannot write \"missing/a?b?.cmd\": ");
+    ASSERT_FALSE(controls.errors.empty());
     EXPECT_EQ(controls.errors.find('\n'), controls.errors.size() - 1);
 }
 

@@ -12,24 +12,20 @@ using files::Outcome;
 using files::Reason;
 using files::Result;
 
-// The names a run may give its new file for `target`: the directory, a dot,
-// a hash of the target's own name (so that they stay short whatever the
-// name, and differ from those for other targets) and one of 64 slots. A run
-// finds what killed runs left by trying these names, never by listing the
-// folder, which can hold thousands of files. The names are predictable, so
-// anyone who may write the folder can take them all: that costs each run
-// its wait, and then it writes in place (see the manual).
+// The names a run may give its new file beside `target`, in the target's
+// folder: a dot, a hash of the target's name (so that they stay short
+// whatever the name, and differ from those for other targets) and one of
+// 64 slots. A run finds what killed runs left by trying these names, never
+// by listing the folder, which can hold thousands of files. The names are
+// predictable, so anyone who may write the folder can take them all: that
+// costs each run its wait, and then it writes in place (see the manual).
 class NewFileNames {
 public:
     static constexpr int slots = 64;
     explicit NewFileNames(const std::string& target) {
-        const std::size_t end = target.find_last_of(files::separators);
         std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-        for (std::size_t i = end == std::string::npos ? 0 : end + 1; i < target.size(); ++i) {
-            hash = (hash ^ static_cast<unsigned char>(target[i])) * 1099511628211u;
-        }
-        name_ = end == std::string::npos ? std::string() : target.substr(0, end + 1);
-        name_ += ".kronvar-";
+        for (const char c : target) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+        name_ = ".kronvar-";
         for (int shift = 60; shift >= 0; shift -= 4) name_ += "0123456789abcdef"[(hash >> shift) & 15];
         name_ += "-00.tmp";
     }
@@ -50,12 +46,13 @@ private:
 // whatever its age, so a skewed clock or a paused run changes nothing.
 // Every other name (a live run's, a link, a FIFO, a folder, a file this
 // run may not remove) is busy.
-Result createBeside(const std::string& target, files::Handle& file, std::string& name) {
+Result createBeside(const files::Folder& folder, const std::string& target, files::Handle& file,
+                    std::string& name) {
     NewFileNames names(target);
     Result created{Outcome::busy};
     for (int slot = 0; slot < NewFileNames::slots; ++slot) {
-        if (!files::removeIfLeftover(names[slot]) || file.open()) continue;
-        created = files::createNew(names[slot], file);
+        if (!files::removeIfLeftover(folder, names[slot]) || file.open()) continue;
+        created = files::createNew(folder, names[slot], file);
         if (created.outcome == Outcome::busy) continue;
         if (!created.ok()) return created;
         name = names[slot];
@@ -71,6 +68,7 @@ const char* describe(Reason reason) {
     case Reason::linkLoop: return "its links loop or are too many";
     case Reason::stickyLink:
         return "a link in a sticky folder anyone may write, owned by another user, is not followed";
+    case Reason::stickyFile: return "a file in a sticky folder anyone may write, owned by another user";
     case Reason::stickyHardLink:
         return "a file with other links in a sticky folder anyone may write is not written in place";
     case Reason::pipeWithoutReader: return "a pipe with no reader";
@@ -88,7 +86,10 @@ static_assert(AtomicFile::waitMilliseconds == 5000, "the texts above name the wa
 
 }  // namespace
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+    discard();
+    files::closeFolder(folder_);
+}
 
 std::string AtomicFile::reason() const {
     if (error_.reason != Reason::none) return describe(error_.reason);
@@ -103,7 +104,7 @@ bool AtomicFile::fail(const files::Error& error) {
 
 void AtomicFile::discard() noexcept {
     if (!temporary_.empty()) {
-        files::discard(temporary_, file_);
+        files::discard(folder_, temporary_, file_);
         file_ = {};
         temporary_.clear();
     }
@@ -134,24 +135,28 @@ bool AtomicFile::open(const std::string& path) {
 bool AtomicFile::prepare() {
     if (path_.empty()) return fail(Reason::emptyPath);
     files::Kind kind{};
-    if (const Result resolved = files::resolveLinks(path_, target_, kind); !resolved.ok())
+    // From here on every step works in the target's folder, held open.
+    if (const Result resolved = files::resolve(path_, folder_, target_, kind); !resolved.ok())
         return fail(resolved.error);
     if (kind == files::Kind::descriptor) {
-        if (const Result opened = files::openDevice(path_, kind, {}, file_); !opened.ok())
+        if (const Result opened = files::openDevice(folder_, target_, kind, {}, file_); !opened.ok())
             return fail(opened.error);
         mode_ = Mode::device;
         return true;
     }
-    existing_ = files::probe(target_);
+    existing_ = files::probe(folder_, target_);
     if (existing_.error.reason != Reason::none || existing_.error.system != 0) return fail(existing_.error);
+    // Its owner could change the script between this write and its CALL,
+    // or read it from the pipe; replaced, the file would still be theirs.
+    if (existing_.anotherUsersInStickyFolder) return fail(Reason::stickyFile);
     switch (existing_.kind) {
     case files::Kind::directory: return fail(Reason::isFolder);
     case files::Kind::pipe:
     case files::Kind::other:
     case files::Kind::descriptor: {
-        const Result opened =
-            untilFree([&] { return files::openDevice(target_, existing_.kind, existing_.identity, file_); },
-                      Reason::heldTooLong);
+        const Result opened = untilFree(
+            [&] { return files::openDevice(folder_, target_, existing_.kind, existing_.identity, file_); },
+            Reason::heldTooLong);
         if (!opened.ok()) return fail(opened.error);
         mode_ = Mode::device;
         return true;
@@ -165,7 +170,7 @@ bool AtomicFile::prepare() {
         return fail(files::Error{Reason::none, existing_.whyNotWritable});
 
     const Result created =
-        untilFree([&] { return createBeside(target_, file_, temporary_); }, Reason::noFreeName);
+        untilFree([&] { return createBeside(folder_, target_, file_, temporary_); }, Reason::noFreeName);
     switch (created.outcome) {
     case Outcome::done: break;
     // A writable file in a directory that takes no new file, or whose every
@@ -179,7 +184,7 @@ bool AtomicFile::prepare() {
     case Outcome::busy: return fail(created.error);
     }
     // The old file is replaced only by one that carries everything it had.
-    if (exists && !files::copyMetadata(target_, file_).ok()) {
+    if (exists && !files::copyMetadata(folder_, target_, file_).ok()) {
         discard();
         return prepareInPlace();
     }
@@ -191,8 +196,8 @@ bool AtomicFile::prepareInPlace() {
     // Another name of the file in such a folder may be a link planted by
     // another user, whose own file would then be written.
     if (existing_.linkedElsewhereInStickyFolder) return fail(Reason::stickyHardLink);
-    const Result opened = untilFree([&] { return files::openInPlace(target_, existing_.identity, file_); },
-                                    Reason::heldTooLong);
+    const Result opened = untilFree(
+        [&] { return files::openInPlace(folder_, target_, existing_.identity, file_); }, Reason::heldTooLong);
     if (!opened.ok()) return fail(opened.error);
     mode_ = Mode::inPlace;
     return true;
@@ -210,7 +215,7 @@ bool AtomicFile::writeInPlace(std::string_view bytes) {
     files::holdInterruptions();
     Result written = files::truncate(file_);
     if (written.ok()) written = files::writeAll(file_, bytes, deadline_);
-    const bool stillThere = written.ok() && files::stillAt(target_, file_);
+    const bool stillThere = written.ok() && files::stillAt(folder_, target_, file_);
     const Result closed = files::close(file_);
     files::releaseInterruptions();
     mode_ = Mode::closed;
@@ -242,7 +247,8 @@ bool AtomicFile::commit(std::string_view bytes) {
     Result step = files::writeAll(file_, bytes, deadline_);
     if (step.ok()) step = files::flush(file_);
     if (step.ok())
-        step = untilFree([&] { return files::replace(file_, temporary_, target_); }, Reason::heldTooLong);
+        step = untilFree([&] { return files::replace(file_, folder_, temporary_, target_); },
+                         Reason::heldTooLong);
     switch (step.outcome) {
     case Outcome::done:
         temporary_.clear();

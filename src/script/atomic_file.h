@@ -23,15 +23,18 @@ public:
     // A file left uncommitted is removed; the target stays as it was.
     ~AtomicFile();
 
-    // Prepares to replace `path`: creates a new file beside the target. A
-    // symbolic link is followed where the system would follow it for this
-    // user, so the file it points to is replaced and the link stays. The
-    // new file gets exactly the old one's owner, group, permission bits,
-    // extended attributes and access control list; where it cannot, or no
-    // file may be created in the directory, the existing file is written in
-    // place. Devices, pipes and the process's own descriptors
-    // (/dev/stdout) are written directly. False, with nothing changed, when
-    // none of this can be done; `reason()` then says why.
+    // Prepares to replace `path`: creates a new file beside the target. The
+    // symbolic links of the path, in its folders and at its end, are
+    // followed where the system's protection would follow them for this
+    // user, so the file a link points to is replaced and the link stays. A
+    // file or FIFO another user owns in a sticky folder anyone may write is
+    // not written, unless that user owns the folder. The new file gets
+    // exactly the old one's owner, group, permission bits, extended
+    // attributes and access control list; where it cannot, or no file may
+    // be created in the directory, the existing file is written in place.
+    // Devices, pipes and the process's own descriptors (/dev/stdout) are
+    // written directly. False, with nothing changed, when none of this can
+    // be done; `reason()` then says why.
     bool open(const std::string& path);
 
     // Writes all of `bytes` and puts the file in place of the target. True
@@ -66,8 +69,9 @@ private:
     Mode mode_ = Mode::closed;
     files::Handle file_;
     std::string path_;       // as given
-    std::string target_;     // the path to replace, links followed
-    std::string temporary_;  // the new file beside it, while it exists
+    files::Folder folder_;   // the folder of the file to replace, every link of the path followed
+    std::string target_;     // the name of that file there
+    std::string temporary_;  // the new file's name beside it, while it exists
     files::Existing existing_;
     std::uint64_t deadline_ = 0;  // of files::milliseconds(): the end of the run's wait
     files::Error error_;

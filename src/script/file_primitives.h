@@ -12,13 +12,6 @@
 
 namespace kronvar::files {
 
-// What separates the folders of a path.
-#ifdef _WIN32
-inline constexpr const char* separators = "\\/:";
-#else
-inline constexpr const char* separators = "/";
-#endif
-
 // An open file: a descriptor, or a Windows HANDLE.
 struct Handle {
     std::intptr_t value = -1;
@@ -32,6 +25,7 @@ enum class Reason {
     emptyPath,
     linkLoop,
     stickyLink,      // a link in a sticky folder anyone may write, owned by another user
+    stickyFile,      // a file or FIFO in a sticky folder anyone may write, owned by another user
     stickyHardLink,  // a file with other links in a sticky folder anyone may write
     pipeWithoutReader,
     deviceTimedOut,        // a device or pipe that did not take the script in time
@@ -81,48 +75,66 @@ enum class Kind {
     descriptor,  // one of the process's own open files, named through /proc
 };
 
-// The path a chain of symbolic links ends at, even one that names nothing
-// yet, following each link only where the kernel's own protection would
-// let this user follow it. `kind` is descriptor when a link names one of
-// the process's own open files; the path is then to be opened as typed.
-Result resolveLinks(const std::string& path, std::string& target, Kind& kind);
+// A folder that the calls below look names up in: on POSIX a descriptor of
+// it (O_PATH), so that once the path is followed no call resolves it
+// again; on Windows its path, ending in a separator, or empty for the
+// current folder.
+struct Folder {
+    Handle handle;
+    std::string path;
+};
+void closeFolder(Folder& folder);
+
+// Follows `path` to the file it names, which need not exist yet: `folder`
+// is then that file's folder, open, and `name` its name there, not a link.
+// On POSIX every symbolic link of the path, in a folder on the way as at
+// its end, is followed by the program itself, one name at a time, and only
+// where the kernel's protected_symlinks rule would let this user follow it
+// (stickyLink), 40 at most (linkLoop). `kind` is descriptor when the path
+// ends at a link that names one of the process's own open files (/dev/stdout
+// through /proc); `name` is then that link, to be opened through it.
+Result resolve(const std::string& path, Folder& folder, std::string& name, Kind& kind);
 
 struct Existing {
     Kind kind = Kind::missing;
     Identity identity{};
     std::uint32_t whyNotWritable = 0;            // the system's error, 0 when the user may write it
     bool linkedElsewhereInStickyFolder = false;  // a regular file with more than one name there
-    Error error{};                               // why the name could not be looked at (missing is no error)
+    // A regular file or FIFO that neither this user nor the folder's owner
+    // owns, in a sticky folder anyone may write.
+    bool anotherUsersInStickyFolder = false;
+    Error error{};  // why the name could not be looked at (missing is no error)
 };
 // The name itself, a link not followed.
-Existing probe(const std::string& target);
+Existing probe(const Folder& folder, const std::string& name);
 
 // Creates the new file `name` and makes it this run's for as long as the
 // run lives (a lock on POSIX, the missing delete sharing on Windows);
 // busy when a file of that name exists, or was taken over before it was
 // this run's.
-Result createNew(const std::string& name, Handle& file);
+Result createNew(const Folder& folder, const std::string& name, Handle& file);
 // Removes the file at `name` when it is what a killed run left: on POSIX,
 // a regular file whose lock is free; on Windows, one that may be deleted,
 // which a live run's never may. Whether the name is free afterwards.
-bool removeIfLeftover(const std::string& name);
+bool removeIfLeftover(const Folder& folder, const std::string& name);
 // Removes the new file `name`, still open and this run's, as `file`.
-void discard(const std::string& name, Handle file);
+void discard(const Folder& folder, const std::string& name, Handle file);
 
-// Gives `file` what the file at `target` has beyond its bytes: owner and
-// group, permission bits, extended attributes and access control list,
-// and nothing the folder would give a new file (on Windows, the hidden and
-// system attributes and the access control list). Refused when the user
-// may not give it all of that.
-Result copyMetadata(const std::string& target, Handle file);
+// Gives `file` what the regular file at `target` has beyond its bytes:
+// owner and group, permission bits, extended attributes and access control
+// list, and nothing the folder would give a new file (on Windows, the
+// hidden and system attributes and the access control list). Refused when
+// the user may not give it all of that.
+Result copyMetadata(const Folder& folder, const std::string& target, Handle file);
 
 // The existing file `target`, opened for writing where it is, not yet
 // truncated, but only while it is still the file `expected` that was
 // checked; busy while another process holds it.
-Result openInPlace(const std::string& target, const Identity& expected, Handle& file);
-// A device or a pipe at `target` (`path` for a descriptor), opened for
-// writing without waiting for a reader.
-Result openDevice(const std::string& target, Kind kind, const Identity& expected, Handle& file);
+Result openInPlace(const Folder& folder, const std::string& target, const Identity& expected, Handle& file);
+// A device or a pipe at `target`, or the open file a descriptor link names,
+// opened for writing without waiting for a reader.
+Result openDevice(const Folder& folder, const std::string& target, Kind kind, const Identity& expected,
+                  Handle& file);
 // An exclusive lock on a file written in place: busy while another writer
 // holds it; done without one where the file system has no locks.
 Result lock(Handle file);
@@ -133,7 +145,7 @@ Result truncate(Handle file);
 // until `deadline` (of milliseconds()).
 Result writeAll(Handle file, std::string_view bytes, std::uint64_t deadline);
 // Whether the name `target` still holds the file open as `file`.
-bool stillAt(const std::string& target, Handle file);
+bool stillAt(const Folder& folder, const std::string& target, Handle file);
 // Closes `file`; a failure of the close (a write the file system could not
 // keep) is an error.
 Result close(Handle& file);
@@ -142,8 +154,8 @@ Result close(Handle& file);
 Result flush(Handle file);
 
 // Puts the new file `name` (open as `file`, which stays open) in place of
-// `target` in one step.
-Result replace(Handle file, const std::string& name, const std::string& target);
+// `target` in the same folder in one step.
+Result replace(Handle file, const Folder& folder, const std::string& name, const std::string& target);
 
 // Holds off the signals (Ctrl+C and the like on Windows) that would end
 // the run between the truncation of a file written in place and the end

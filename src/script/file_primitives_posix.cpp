@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/file_primitives.h"
@@ -38,9 +40,85 @@ Identity identityOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+int fdOf(const Folder& folder) { return static_cast<int>(folder.handle.value); }
+
+// A descriptor this code opened, closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+    int get() const { return fd_; }
+    bool open() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd = -1) {  // keeps errno, which may say why `fd` is -1
+        const int error = errno;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+        errno = error;
+    }
+
+private:
+    int fd_;
+};
+
+// The old file's extended attributes, read through a descriptor and never
+// by its name again: through the /proc/self/fd link of a descriptor that
+// only names the file (O_PATH: no read permission needed, no lease
+// broken), or, where /proc is missing, through the file opened for reading.
+class Attributes {
+public:
+    Attributes(const Folder& folder, const std::string& name)
+        : file_(::openat(fdOf(folder), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)) {
+        if (!file_.open()) return;
+        proc_ = "/proc/self/fd/" + std::to_string(file_.get());
+        if (readSize(::listxattr(proc_.c_str(), nullptr, 0)) >= 0 || error_ != ENOENT) return;
+        proc_.clear();
+        file_.reset(::openat(fdOf(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        readSize(file_.open() ? ::flistxattr(file_.get(), nullptr, 0) : -1);
+    }
+    // The status of the file whose attributes these are, or false (errno
+    // says why) when it could not be opened.
+    bool stat(struct stat& st) const { return file_.open() && ::fstat(file_.get(), &st) == 0; }
+    // The size of the list of names, or -1 with errno set.
+    ssize_t size() const {
+        errno = error_;
+        return size_;
+    }
+    ssize_t list(char* names, std::size_t size) const {
+        return proc_.empty() ? ::flistxattr(file_.get(), names, size)
+                             : ::listxattr(proc_.c_str(), names, size);
+    }
+    ssize_t get(const char* attribute, void* value, std::size_t size) const {
+        return proc_.empty() ? ::fgetxattr(file_.get(), attribute, value, size)
+                             : ::getxattr(proc_.c_str(), attribute, value, size);
+    }
+
+private:
+    ssize_t readSize(ssize_t size) {
+        error_ = errno;
+        return size_ = size;
+    }
+
+    Descriptor file_;
+    std::string proc_;
+    ssize_t size_ = -1;
+    int error_ = 0;
+};
+
+// The names of a path, in the order they are walked from its end: the
+// next at the back. A path that ends in a slash names a folder, as one that
+// ends in "." does.
+void pushNames(const std::string& path, std::vector<std::string>& names) {
+    if (!path.empty() && path.back() == '/') names.emplace_back(".");
+    for (std::size_t end = path.size(); end > 0;) {
+        const std::size_t slash = path.rfind('/', end - 1);
+        const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        if (begin < end) names.push_back(path.substr(begin, end - begin));
+        if (slash == std::string::npos) break;
+        end = slash;
+    }
 }
 
 // A folder anyone may write but where only a file's owner may remove it,
@@ -58,47 +136,90 @@ sigset_t heldSignals;  // the mask to go back to after holdInterruptions
 
 std::string systemMessage(std::uint32_t error) { return std::strerror(static_cast<int>(error)); }
 
-Result resolveLinks(const std::string& path, std::string& target, Kind& kind) {
-    target = path;
+void closeFolder(Folder& folder) { (void)close(folder.handle); }
+
+Result resolve(const std::string& path, Folder& folder, std::string& name, Kind& kind) {
+    closeFolder(folder);
     kind = Kind::missing;
-    for (int hops = 0; hops <= 40; ++hops) {  // the system's own limit
-        struct stat link {};
-        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return done();
-        if (hops == 40) break;
-        const std::string folder = folderOf(target);
-        // /dev/stdout, /dev/fd/N and /proc/self/fd/N end at a link on /proc,
-        // which names an open file of this process, not a path to replace.
-        struct statfs fs {};
-        if (::statfs(folder.c_str(), &fs) == 0 && fs.f_type == procSuperMagic) {
-            target = path;
-            kind = Kind::descriptor;
-            return done();
+    std::vector<std::string> names;  // still to walk, the next at the back
+    pushNames(path, names);
+    Descriptor at(::open(!path.empty() && path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!at.open()) return systemError(Outcome::failed);
+    // A path that ends at a folder names the folder itself, no file to
+    // write. (Not `= "."`, which GCC 12 at -O3 takes for an overlapping copy.)
+    name.assign(1, '.');
+    for (int links = 0; !names.empty();) {
+        const std::string next = std::move(names.back());
+        names.pop_back();
+        const bool last = names.empty();
+        if (next == ".") continue;
+        if (next == "..") {
+            at.reset(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!at.open()) return systemError(Outcome::failed);
+            continue;
         }
+        Descriptor found(::openat(at.get(), next.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!found.open() && !(last && errno == ENOENT)) return systemError(Outcome::failed);
+        struct stat st {};
+        if (found.open() && ::fstat(found.get(), &st) != 0) return systemError(Outcome::failed);
+        if (!found.open() || !S_ISLNK(st.st_mode)) {
+            if (last) {  // the file itself, or the name it is to be created under
+                name = next;
+                break;
+            }
+            if (!S_ISDIR(st.st_mode)) return systemError(Outcome::failed, ENOTDIR);
+            at.reset(found.release());
+            continue;
+        }
+        if (++links > 40) return because(Outcome::failed, Reason::linkLoop);  // the system's own limit
         // The kernel's protected_symlinks rule (proc(5)), whatever the sysctl
         // says: in a sticky folder anyone may write, only links of this user
         // or of the folder's owner are followed.
         struct stat dir {};
-        if (::stat(folder.c_str(), &dir) != 0) return systemError(Outcome::failed);
-        if (isStickyForAll(dir) && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
+        if (::fstat(at.get(), &dir) != 0) return systemError(Outcome::failed);
+        if (isStickyForAll(dir) && st.st_uid != ::geteuid() && st.st_uid != dir.st_uid)
             return because(Outcome::failed, Reason::stickyLink);
-        std::string to(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
-        const ssize_t length = ::readlink(target.c_str(), to.data(), to.size());
+        // A link on /proc (/dev/stdout ends at /proc/self/fd/1) names an open
+        // file or folder, and its text need be no path ("pipe:[…]"). At the
+        // end of the path it is one of the process's own files, to be written
+        // through the link; on the way, the kernel follows it.
+        struct statfs fs {};
+        if (::fstatfs(at.get(), &fs) == 0 && fs.f_type == procSuperMagic) {
+            if (last) {
+                name = next;
+                kind = Kind::descriptor;
+                break;
+            }
+            at.reset(::openat(at.get(), next.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!at.open()) return systemError(Outcome::failed);
+            continue;
+        }
+        std::string text(PATH_MAX, '\0');
+        const ssize_t length = ::readlinkat(found.get(), "", text.data(), text.size());
         if (length < 0) return systemError(Outcome::failed);
-        if (length == 0 || static_cast<std::size_t>(length) >= to.size())  // changed meanwhile
-            return because(Outcome::failed, Reason::changedWhileChecked);
-        to.resize(static_cast<std::size_t>(length));
-        target = to.front() == '/' ? to : (folder == "." ? std::string() : folder) + to;
+        if (length == 0) return systemError(Outcome::failed, ENOENT);  // as the kernel takes an empty link
+        if (static_cast<std::size_t>(length) == text.size())
+            return systemError(Outcome::failed, ENAMETOOLONG);
+        text.resize(static_cast<std::size_t>(length));
+        pushNames(text, names);
+        if (text.front() == '/') {
+            at.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!at.open()) return systemError(Outcome::failed);
+        }
     }
-    return because(Outcome::failed, Reason::linkLoop);
+    folder.handle.value = at.release();
+    return done();
 }
 
-Existing probe(const std::string& target) {
+Existing probe(const Folder& folder, const std::string& name) {
     struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0) {
+    if (::fstatat(fdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return {};
-        return {Kind::missing, {}, 0, false, {Reason::none, static_cast<std::uint32_t>(errno)}};
+        return {Kind::missing, {}, 0, false, false, {Reason::none, static_cast<std::uint32_t>(errno)}};
     }
     Existing existing{Kind::other, identityOf(st)};
+    struct stat dir {};
+    const bool sticky = ::fstat(fdOf(folder), &dir) == 0 && isStickyForAll(dir);
     if (S_ISDIR(st.st_mode)) {
         existing.kind = Kind::directory;
     } else if (S_ISFIFO(st.st_mode)) {
@@ -107,24 +228,28 @@ Existing probe(const std::string& target) {
         existing.error.reason = Reason::changedWhileChecked;
     } else if (S_ISREG(st.st_mode)) {
         existing.kind = Kind::regular;
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        if (::faccessat(fdOf(folder), name.c_str(), W_OK, AT_EACCESS) != 0)
             existing.whyNotWritable = static_cast<std::uint32_t>(errno);
-        struct stat folder {};
-        existing.linkedElsewhereInStickyFolder =
-            st.st_nlink > 1 && ::stat(folderOf(target).c_str(), &folder) == 0 && isStickyForAll(folder);
+        existing.linkedElsewhereInStickyFolder = st.st_nlink > 1 && sticky;
     }
+    // The kernel's protected_regular and protected_fifos rules, for every
+    // open and not only one with O_CREAT: such a file's owner could change
+    // the script between its write and its CALL, or read it from the FIFO.
+    existing.anotherUsersInStickyFolder = (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && sticky &&
+                                          st.st_uid != ::geteuid() && st.st_uid != dir.st_uid;
     return existing;
 }
 
-bool stillAt(const std::string& target, Handle file) {
+bool stillAt(const Folder& folder, const std::string& target, Handle file) {
     struct stat name {};
     struct stat open {};
-    return ::lstat(target.c_str(), &name) == 0 && ::fstat(fdOf(file), &open) == 0 &&
-           identityOf(name) == identityOf(open);
+    return ::fstatat(fdOf(folder), target.c_str(), &name, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fdOf(file), &open) == 0 && identityOf(name) == identityOf(open);
 }
 
-Result createNew(const std::string& name, Handle& file) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+Result createNew(const Folder& folder, const std::string& name, Handle& file) {
+    const int fd =
+        ::openat(fdOf(folder), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return {Outcome::busy};
         return systemError(isRefusal(errno) ? Outcome::refused : Outcome::failed);
@@ -134,7 +259,7 @@ Result createNew(const std::string& name, Handle& file) {
     // the name: the name must still hold this file once it is locked. Held
     // by someone else, it is theirs to remove; this run moves on.
     const int locked = tryLock(fd);
-    if ((locked != 0 && !hasNoLocks(locked)) || !stillAt(name, {fd})) {
+    if ((locked != 0 && !hasNoLocks(locked)) || !stillAt(folder, name, {fd})) {
         ::close(fd);
         return {Outcome::busy};
     }
@@ -142,30 +267,33 @@ Result createNew(const std::string& name, Handle& file) {
     return done();
 }
 
-bool removeIfLeftover(const std::string& name) {
+bool removeIfLeftover(const Folder& folder, const std::string& name) {
     struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0) return errno == ENOENT;
+    if (::fstatat(fdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
     if (!S_ISREG(st.st_mode)) return false;
     // A FIFO swapped in would answer ENXIO, a link ELOOP, a folder EISDIR.
-    const int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    const Descriptor fd(::openat(fdOf(folder), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     // Free means no live run holds it; where the file system keeps no
     // locks, nothing can be proved dead, so nothing is removed.
-    const bool removed = tryLock(fd) == 0 && stillAt(name, {fd}) && ::unlink(name.c_str()) == 0;
-    ::close(fd);
-    return removed;
+    return fd.open() && tryLock(fd.get()) == 0 && stillAt(folder, name, {fd.get()}) &&
+           ::unlinkat(fdOf(folder), name.c_str(), 0) == 0;
 }
 
-void discard(const std::string& name, Handle file) {
-    if (stillAt(name, file)) (void)::unlink(name.c_str());  // still locked: still this run's
+void discard(const Folder& folder, const std::string& name, Handle file) {
+    if (stillAt(folder, name, file))
+        (void)::unlinkat(fdOf(folder), name.c_str(), 0);  // still locked: still this run's
     (void)::close(fdOf(file));
 }
 
-Result copyMetadata(const std::string& target, Handle file) {
+Result copyMetadata(const Folder& folder, const std::string& target, Handle file) {
     const int fd = fdOf(file);
+    // Whatever file the name holds now: another run may have replaced the
+    // one checked, with one that carries the same.
+    const Attributes source(folder, target);
     struct stat old {};
     struct stat made {};
-    if (::lstat(target.c_str(), &old) != 0 || ::fstat(fd, &made) != 0) return systemError(Outcome::failed);
+    if (!source.stat(old) || ::fstat(fd, &made) != 0) return systemError(Outcome::failed);
+    if (!S_ISREG(old.st_mode)) return because(Outcome::failed, Reason::changedWhileChecked);
     // The owner first: a change of owner clears the set-group-ID bit, which
     // the mode then sets again.
     if ((old.st_uid != made.st_uid || old.st_gid != made.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
@@ -173,18 +301,18 @@ Result copyMetadata(const std::string& target, Handle file) {
     // Extended attributes, the access control list among them. trusted.*
     // ones are listed to root alone, so only root's run carries them.
     bool oldHasAcl = false;
-    const ssize_t size = ::llistxattr(target.c_str(), nullptr, 0);
+    const ssize_t size = source.size();
     if (size < 0 && errno != ENOTSUP) return systemError(Outcome::refused);
     std::vector<char> names(static_cast<std::size_t>(size > 0 ? size : 0));
-    if (size > 0 && ::llistxattr(target.c_str(), names.data(), names.size()) != size)
+    if (size > 0 && source.list(names.data(), names.size()) != size)
         return because(Outcome::refused, Reason::changedWhileChecked);  // not carried whole
     for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
         const char* attribute = names.data() + at;
         oldHasAcl = oldHasAcl || std::strcmp(attribute, accessAcl) == 0;
-        const ssize_t length = ::lgetxattr(target.c_str(), attribute, nullptr, 0);
+        const ssize_t length = source.get(attribute, nullptr, 0);
         if (length < 0) return systemError(Outcome::refused);
         std::vector<char> value(static_cast<std::size_t>(length)), already(value.size());
-        if (::lgetxattr(target.c_str(), attribute, value.data(), value.size()) != length)
+        if (source.get(attribute, value.data(), value.size()) != length)
             return because(Outcome::refused, Reason::changedWhileChecked);
         // One the new file has already (a security label given by the
         // system's policy, say) is not set again, which could be refused.
@@ -205,10 +333,10 @@ Result copyMetadata(const std::string& target, Handle file) {
     return done();
 }
 
-Result openInPlace(const std::string& target, const Identity& expected, Handle& file) {
+Result openInPlace(const Folder& folder, const std::string& target, const Identity& expected, Handle& file) {
     // Never creates a file, never follows a link swapped in after the
     // checks, never waits for a lease another process holds to be broken.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(fdOf(folder), target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == EWOULDBLOCK) return {Outcome::busy};
         if (errno == ELOOP || errno == ENOENT) return because(Outcome::failed, Reason::changedWhileChecked);
@@ -224,12 +352,13 @@ Result openInPlace(const std::string& target, const Identity& expected, Handle& 
     return done();
 }
 
-Result openDevice(const std::string& target, Kind kind, const Identity& expected, Handle& file) {
-    // A descriptor is opened through the path as typed, whose last link is
-    // /proc's own; appended to, as a redirection with >> would be.
+Result openDevice(const Folder& folder, const std::string& target, Kind kind, const Identity& expected,
+                  Handle& file) {
+    // A descriptor is opened through its link on /proc, which the kernel
+    // follows to the open file; appended to, as a redirection with >> would be.
     const int flags = kind == Kind::descriptor ? O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC
                                                : O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    const int fd = ::open(target.c_str(), flags);
+    const int fd = ::openat(fdOf(folder), target.c_str(), flags);
     if (fd < 0) {
         if (errno == EWOULDBLOCK) return {Outcome::busy};
         if (errno == ENXIO && kind == Kind::pipe) return because(Outcome::failed, Reason::pipeWithoutReader);
@@ -302,9 +431,9 @@ Result flush(Handle file) {
     return ::close(second) == 0 ? done() : systemError(Outcome::failed);
 }
 
-Result replace(Handle file, const std::string& name, const std::string& target) {
-    if (!stillAt(name, file)) return because(Outcome::failed, Reason::changedWhileChecked);
-    if (::rename(name.c_str(), target.c_str()) == 0) return done();
+Result replace(Handle file, const Folder& folder, const std::string& name, const std::string& target) {
+    if (!stillAt(folder, name, file)) return because(Outcome::failed, Reason::changedWhileChecked);
+    if (::renameat(fdOf(folder), name.c_str(), fdOf(folder), target.c_str()) == 0) return done();
     return systemError(isRefusal(errno) ? Outcome::refused : Outcome::failed);
 }
 

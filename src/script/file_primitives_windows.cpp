@@ -15,10 +15,14 @@
 namespace kronvar::files {
 namespace {
 
+// What separates the folders of a path.
+constexpr const char* separators = "\\/:";
+
 HANDLE handleOf(Handle file) { return reinterpret_cast<HANDLE>(file.value); }
 Handle handle(HANDLE h) { return {reinterpret_cast<std::intptr_t>(h)}; }
 
 std::wstring wide(const std::string& path) { return extendedLength(widen(path)); }
+std::wstring wide(const Folder& folder, const std::string& name) { return wide(folder.path + name); }
 
 Result systemError(Outcome outcome, DWORD error = GetLastError()) {
     return {outcome, {Reason::none, static_cast<std::uint32_t>(error)}};
@@ -42,8 +46,8 @@ bool identityOf(HANDLE h, Identity& identity, DWORD* attributes = nullptr) {
 }
 
 // The name itself, a link not followed, opened for nothing but a look.
-HANDLE lookAt(const std::string& name) {
-    return CreateFileW(wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+HANDLE lookAt(const std::wstring& name) {
+    return CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
@@ -109,9 +113,11 @@ std::string systemMessage(std::uint32_t error) {
     return message.empty() ? "error " + std::to_string(error) : toUtf8(message);
 }
 
-Result resolveLinks(const std::string& path, std::string& target, Kind& kind) {
+namespace {
+
+// The path a chain of reparse points ends at, as the system follows them.
+Result resolveLinks(const std::string& path, std::string& target) {
     target = path;
-    kind = Kind::missing;
     const std::wstring name = wide(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
@@ -135,10 +141,24 @@ Result resolveLinks(const std::string& path, std::string& target, Kind& kind) {
     return done();
 }
 
-Existing probe(const std::string& target) {
+}  // namespace
+
+void closeFolder(Folder& folder) { folder = {}; }
+
+Result resolve(const std::string& path, Folder& folder, std::string& name, Kind& kind) {
+    kind = Kind::missing;
+    std::string target;
+    const Result resolved = resolveLinks(path, target);
+    const std::size_t end = target.find_last_of(separators);
+    folder = {{}, end == std::string::npos ? std::string() : target.substr(0, end + 1)};
+    name = end == std::string::npos ? target : target.substr(end + 1);
+    return resolved;
+}
+
+Existing probe(const Folder& folder, const std::string& name) {
     const HANDLE h =
-        CreateFileW(wide(target).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        CreateFileW(wide(folder, name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {};
     Existing existing;
     DWORD attributes = 0;
@@ -156,8 +176,8 @@ Existing probe(const std::string& target) {
     return existing;
 }
 
-bool stillAt(const std::string& target, Handle file) {
-    const HANDLE h = lookAt(target);
+bool stillAt(const Folder& folder, const std::string& target, Handle file) {
+    const HANDLE h = lookAt(wide(folder, target));
     if (h == INVALID_HANDLE_VALUE) return false;
     Identity name, open;
     const bool same = identityOf(h, name) && identityOf(handleOf(file), open) && name == open;
@@ -165,11 +185,11 @@ bool stillAt(const std::string& target, Handle file) {
     return same;
 }
 
-Result createNew(const std::string& name, Handle& file) {
+Result createNew(const Folder& folder, const std::string& name, Handle& file) {
     // Shared for reading, so that cmd can open the script while it is
     // renamed, but not for deleting: while this run lives, no other can
     // take its file for a leftover.
-    const std::wstring path = wide(name);
+    const std::wstring path = wide(folder, name);
     const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, FILE_SHARE_READ, nullptr,
                                  CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
@@ -186,8 +206,8 @@ Result createNew(const std::string& name, Handle& file) {
     return systemError(error == ERROR_ACCESS_DENIED ? Outcome::refused : Outcome::failed, error);
 }
 
-bool removeIfLeftover(const std::string& leftover) {
-    const std::wstring name = wide(leftover);
+bool removeIfLeftover(const Folder& folder, const std::string& leftover) {
+    const std::wstring name = wide(folder, leftover);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
@@ -198,13 +218,13 @@ bool removeIfLeftover(const std::string& leftover) {
     return DeleteFileW(name.c_str()) != 0;
 }
 
-void discard(const std::string&, Handle file) {
+void discard(const Folder&, const std::string&, Handle file) {
     deleteOnClose(handleOf(file), true);
     CloseHandle(handleOf(file));
 }
 
-Result copyMetadata(const std::string& target, Handle file) {
-    const std::wstring old = wide(target);
+Result copyMetadata(const Folder& folder, const std::string& target, Handle file) {
+    const std::wstring old = wide(folder, target);
     const DWORD attributes = GetFileAttributesW(old.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return systemError(Outcome::failed);
     FILE_BASIC_INFO basic{};
@@ -251,12 +271,13 @@ Result copyMetadata(const std::string& target, Handle file) {
     return set == ERROR_SUCCESS ? done() : systemError(Outcome::refused, set);
 }
 
-Result openInPlace(const std::string& target, const Identity& expected, Handle& file) {
+Result openInPlace(const Folder& folder, const std::string& target, const Identity& expected, Handle& file) {
     // Shared for reading only: a second writer waits for the first. A
     // reparse point swapped in after the checks is opened as itself, and
     // then is not the file checked.
-    const HANDLE h = CreateFileW(wide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE h =
+        CreateFileW(wide(folder, target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return {Outcome::busy};
@@ -274,9 +295,10 @@ Result openInPlace(const std::string& target, const Identity& expected, Handle& 
     return done();
 }
 
-Result openDevice(const std::string& target, Kind, const Identity&, Handle& file) {
-    const HANDLE h = CreateFileW(wide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+Result openDevice(const Folder& folder, const std::string& target, Kind, const Identity&, Handle& file) {
+    const HANDLE h =
+        CreateFileW(wide(folder, target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_SHARING_VIOLATION || error == ERROR_PIPE_BUSY
@@ -322,8 +344,8 @@ Result close(Handle& file) {
 // the write.
 Result flush(Handle) { return done(); }
 
-Result replace(Handle file, const std::string&, const std::string& target) {
-    const std::wstring to = wide(target);
+Result replace(Handle file, const Folder& folder, const std::string&, const std::string& target) {
+    const std::wstring to = wide(folder, target);
     // A new script is not hidden as its new file was while it was made.
     if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
         FILE_BASIC_INFO basic{};

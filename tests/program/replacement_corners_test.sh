@@ -181,11 +181,11 @@ isOld "$dir/b.cmd" && [ "$(inode "$dir/a.cmd")" != "$(inode "$dir/b.cmd")" ] &&
 # 5. Runs killed at each call from the new file's creation to the rename
 # leave files that the next run removes at once: no live run holds them.
 dir=$work/killed && mkdir "$dir" && printf '%s' "$old" >"$dir/K.CMD"
-(cd "$dir" && strace -qq -o "$work/trace" -e trace=openat,flock,fchmod,write,dup,close,rename "$program" -A -Q K.CMD >/dev/null)
+(cd "$dir" && strace -qq -o "$work/trace" -e trace=openat,flock,fchmod,write,dup,close,renameat "$program" -A -Q K.CMD >/dev/null)
 # Each call from the create to the rename, as "name number" (the number
 # counts that call's lines in the trace, as strace's when= does).
 calls=$(awk '{ name = $0; sub(/\(.*/, "", name); ++n[name] }
-    /^openat\(.*kronvar-.*O_CREAT/ { on = 1 } on { print name, n[name] } on && name == "rename" { exit }' "$work/trace")
+    /^openat\(.*kronvar-.*O_CREAT/ { on = 1 } on { print name, n[name] } on && name == "renameat" { exit }' "$work/trace")
 [ -n "$calls" ] || fail "no calls traced from the create to the rename"
 while read -r call number; do
     (cd "$dir" && exec strace -qq -o /dev/null -e trace="$call" -e inject="$call:signal=SIGKILL:when=$number" \
@@ -201,7 +201,7 @@ left=$(ls -A "$dir" | grep -vc '^K\.CMD$' || true)
 # one before left. Then 64 files of dead runs at every name at once (runs
 # killed together): the next run removes them all and does not wait.
 for i in $(seq 1 64); do
-    (cd "$dir" && exec strace -qq -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL "$program" -Q K.CMD >/dev/null 2>&1) &
+    (cd "$dir" && exec strace -qq -o /dev/null -e trace=renameat -e inject=renameat:signal=SIGKILL "$program" -Q K.CMD >/dev/null 2>&1) &
     wait $! 2>/dev/null || true
 done
 left=$(ls -A "$dir" | grep -vc '^K\.CMD$' || true)
@@ -227,7 +227,7 @@ first=$names && second=${first%-00.tmp}-01.tmp && third=${first%-00.tmp}-02.tmp
 # half-made file over the script and exited 0, B exited 99.
 for i in 1 2; do
     printf '%s' "$old" >"$dir/K.CMD"
-    (cd "$dir" && exec strace -qq -o /dev/null -e trace=rename -e inject=rename:delay_enter=1500000 \
+    (cd "$dir" && exec strace -qq -o /dev/null -e trace=renameat -e inject=renameat:delay_enter=1500000 \
         "$program" -Q K.CMD >/dev/null 2>"$work/errA") &
     a=$!
     for _ in $(seq 1 100); do [ -e "$dir/$first" ] && break; sleep 0.01; done
@@ -278,36 +278,50 @@ status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=write -e inject="write:
 
 # 7. What another user can plant, and what a run must not wait for.
 # A link another user plants in a sticky folder anyone may write is not
-# followed by root, whatever fs.protected_symlinks says: neither to a file
-# root alone may write nor to a name in a folder root alone may enter. A
-# link of root's own there is followed.
+# followed by root, whatever fs.protected_symlinks says, wherever it stands
+# in the path: at its end, as a folder on the way (absolute or relative),
+# two folders down, or reached through a link of root's own. Neither root's
+# file nor root's private folder is touched.
 dir=$work/planted && mkdir "$dir" && chmod 1777 "$dir"
 mkdir "$work/private" && chmod 700 "$work/private" && printf 'secret\n' >"$work/private/secret.conf"
 asNobody ln -s "$work/private/secret.conf" "$dir/KRONENV.CMD"
 asNobody ln -s "$work/private/new.conf" "$dir/new.cmd"
-for name in KRONENV.CMD new.cmd; do
-    status=0; (cd "$dir" && "$program" -Q $name >/dev/null 2>"$work/err") || status=$?
+asNobody ln -s "$work/private" "$dir/evil"
+asNobody ln -s ../private "$dir/relevil"
+mkdir -p "$work/outer/inner" && chmod 1777 "$work/outer/inner" && asNobody ln -s "$work/private" "$work/outer/inner/evil"
+mkdir "$work/via" && ln -s ../planted/evil "$work/via/evil"  # root's link to nobody's
+for row in "$dir|KRONENV.CMD" "$dir|new.cmd" "$dir|evil/secret.conf" "$dir|relevil/new.conf" \
+    "$work|outer/inner/evil/secret.conf" "$work/via|evil/secret.conf"; do
+    IFS='|' read -r from path <<<"$row"
+    status=0; (cd "$from" && "$program" -Q "$path" >/dev/null 2>"$work/err") || status=$?
     [ "$status" = 99 ] && [ "$(cat "$work/private/secret.conf")" = secret ] && [ ! -e "$work/private/new.conf" ] &&
-        grep -qx "kronvar: cannot write \"$name\": a link in a sticky folder anyone may write, owned by another user, is not followed" "$work/err" &&
-        ok "root and nobody's link $name in a sticky folder: 99, not followed, and why" ||
-        fail "nobody's link $name in a sticky folder: status $status, $(cat "$work/err")"
+        grep -qx "kronvar: cannot write \"$path\": a link in a sticky folder anyone may write, owned by another user, is not followed" "$work/err" &&
+        ok "root, $path through nobody's link in a sticky folder: 99, not followed, and why" ||
+        fail "root, $path through nobody's link in a sticky folder: status $status, $(cat "$work/err")"
 done
-ln -s "$work/private/own.cmd" "$dir/own.cmd"
-(cd "$dir" && "$program" -Q own.cmd >/dev/null) && whole_script "$work/private/own.cmd" "$short" "$long" && [ -L "$dir/own.cmd" ] &&
-    ok "root's own link in a sticky folder is followed" || fail "root's own link in a sticky folder"
-# The rule's other two halves: a link of the folder's owner is followed for
-# another user, and a sticky folder that not everyone may write is no such
-# folder.
+# What the rule lets through: a link of the user's own, or of the
+# folder's owner, in a sticky folder anyone may write, and any link in a
+# sticky folder that only its group may write. The link stays a link.
 mkdir "$work/nobodys" && chown nobody "$work/nobodys" && printf '%s' "$old" >"$work/nobodys/t.cmd" && chown nobody "$work/nobodys/t.cmd"
-ln -s "$work/nobodys/t.cmd" "$dir/owners.cmd"  # root's, and root owns the folder
-status=0; (cd "$dir" && asNobody "$program" -Q owners.cmd >/dev/null 2>"$work/err") || status=$?
-[ "$status" = 0 ] && whole_script "$work/nobodys/t.cmd" "$short" "$long" && [ -L "$dir/owners.cmd" ] &&
-    ok "the folder owner's link in a sticky folder is followed for nobody" || fail "the folder owner's link for nobody: status $status, $(cat "$work/err")"
+ln -s "$work/private/own.cmd" "$dir/own.cmd"
+ln -s "$work/nobodys/t.cmd" "$dir/owners.cmd"
+asNobody ln -s "$work/nobodys/mine.cmd" "$dir/mine.cmd"
+mkdir "$work/theirs" && chown nobody "$work/theirs" && chmod 1777 "$work/theirs" && asNobody ln -s "$work/private" "$work/theirs/evil"
 mkdir "$work/closed-sticky" && chmod 1775 "$work/closed-sticky"
 ln -s "$work/private/others.cmd" "$work/closed-sticky/others.cmd" && chown -h nobody "$work/closed-sticky/others.cmd"
-status=0; (cd "$work/closed-sticky" && "$program" -Q others.cmd >/dev/null 2>"$work/err") || status=$?
-[ "$status" = 0 ] && whole_script "$work/private/others.cmd" "$short" "$long" &&
-    ok "nobody's link in a sticky folder only its group may write is followed" || fail "a link in a 1775 folder: status $status, $(cat "$work/err")"
+# user|from|path|the file written|what the row shows
+for row in "root|$dir|own.cmd|$work/private/own.cmd|root's own link in a sticky folder" \
+    "nobody|$dir|owners.cmd|$work/nobodys/t.cmd|the folder owner's link in a sticky folder" \
+    "nobody|$dir|mine.cmd|$work/nobodys/mine.cmd|nobody's own link in root's sticky folder" \
+    "root|$work/theirs|evil/theirs.cmd|$work/private/theirs.cmd|the folder owner's link to a folder in a sticky folder" \
+    "root|$work/closed-sticky|others.cmd|$work/private/others.cmd|nobody's link in a sticky folder only its group may write"; do
+    IFS='|' read -r user from path file what <<<"$row"
+    runner=(); [ "$user" = nobody ] && runner=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    status=0; (cd "$from" && "${runner[@]}" "$program" -Q "$path" >/dev/null 2>"$work/err") || status=$?
+    [ "$status" = 0 ] && whole_script "$file" "$short" && [ -L "$from/${path%%/*}" ] &&
+        ok "$what, followed for $user: 0, the file written, the link kept" ||
+        fail "$what, for $user: status $status, $(cat "$work/err")"
+done
 # A hard link to another's file in such a folder is never written in
 # place: nobody's run, which may not replace root's file there, gives 99.
 printf '%s' "$old" >"$work/private/linked.cmd" && chmod 666 "$work/private/linked.cmd" && chmod 711 "$work/private"
@@ -318,6 +332,46 @@ status=0; (cd "$dir" && asNobody "$program" -Q linked.cmd >/dev/null 2>"$work/er
     ok "a multiply linked file in a sticky folder: 99, not written in place" ||
     fail "a multiply linked file in a sticky folder: status $status, $(cat "$work/err")"
 chmod 700 "$work/private"
+# A file or FIFO another user owns in a sticky folder anyone may write is
+# not written, unless that user owns the folder: its owner could change the
+# script between its write and its CALL, or read it from the FIFO. Root and
+# a third user (uid 4242, no account) alike; the file keeps its bytes and
+# owner, the FIFO's reader gets nothing.
+dir=$work/others && mkdir "$dir" && chmod 1777 "$dir"
+printf '%s' "$old" >"$dir/theirs.cmd" && chown nobody:nogroup "$dir/theirs.cmd" 2>/dev/null || chown nobody "$dir/theirs.cmd"
+chmod 666 "$dir/theirs.cmd" && owner=$(stat -c %U:%G "$dir/theirs.cmd")
+asNobody mkfifo -m 666 "$dir/fifo.cmd"
+refusal='a file in a sticky folder anyone may write, owned by another user'
+for user in root 4242; do
+    runner=(); [ "$user" = 4242 ] && runner=(setpriv --reuid=4242 --regid=4242 --clear-groups)
+    status=0; (cd "$dir" && "${runner[@]}" "$program" -Q theirs.cmd >/dev/null 2>"$work/err") || status=$?
+    [ "$status" = 99 ] && isOld "$dir/theirs.cmd" && [ "$(stat -c %U:%G:%a "$dir/theirs.cmd")" = "$owner:666" ] &&
+        grep -qx "kronvar: cannot write \"theirs.cmd\": $refusal" "$work/err" &&
+        ok "$user's run on nobody's file in a sticky folder: 99, its bytes and owner kept, and why" ||
+        fail "$user's run on nobody's file in a sticky folder: status $status, $(stat -c %U:%G:%a "$dir/theirs.cmd"), $(cat "$work/err")"
+    (exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups cat "$dir/fifo.cmd" >"$work/read") &
+    reader=$!
+    sleep 0.3  # the reader waits in its open
+    status=0; (cd "$dir" && "${runner[@]}" timeout 20 "$program" -Q fifo.cmd >/dev/null 2>"$work/err") || status=$?
+    exec 9<>"$dir/fifo.cmd" && exec 9>&-  # the reader's end of file
+    wait $reader || true
+    [ "$status" = 99 ] && [ ! -s "$work/read" ] && grep -qx "kronvar: cannot write \"fifo.cmd\": $refusal" "$work/err" &&
+        ok "$user's run on nobody's FIFO with a reader in a sticky folder: 99, the reader got nothing, and why" ||
+        fail "$user's run on nobody's FIFO in a sticky folder: status $status, the reader got $(wc -c <"$work/read") bytes, $(cat "$work/err")"
+done
+# Root's own file there, and the folder owner's file in a folder of
+# theirs, are written; so is another user's file in a sticky folder that
+# only its group may write.
+printf '%s' "$old" >"$dir/roots.cmd"
+printf '%s' "$old" >"$work/theirs/t.cmd" && chown nobody "$work/theirs/t.cmd"
+printf '%s' "$old" >"$work/closed-sticky/t.cmd" && chown nobody "$work/closed-sticky/t.cmd"
+for file in "$dir/roots.cmd" "$work/theirs/t.cmd" "$work/closed-sticky/t.cmd"; do
+    owner=$(stat -c %U "$file")
+    status=0; (cd "$(dirname "$file")" && "$program" -Q "$(basename "$file")" >/dev/null 2>"$work/err") || status=$?
+    [ "$status" = 0 ] && whole_script "$file" "$short" && [ "$(stat -c %U "$file")" = "$owner" ] &&
+        ok "root's run on $owner's ${file#"$work"/} in a folder of $(stat -c '%U, mode %a' "$(dirname "$file")"): written, still $owner's" ||
+        fail "root's run on $owner's ${file#"$work"/}: status $status, $(stat -c %U "$file"), $(cat "$work/err")"
+done
 
 # A FIFO at the target: no reader, 99 at once; a reader, the script; a
 # reader that never reads a full pipe, 99 after the wait.
@@ -420,21 +474,24 @@ else
 fi
 
 # A link swapped in for the name while an in-place run is held between
-# its checks and its open is not followed.
+# its checks and its open is not followed: the open answers ELOOP, so the
+# victim is not even opened (its identity is no check of that).
 dir=$work/swapped && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"
 printf 'victim\n' >"$work/victim" && chmod 666 "$work/victim"
 touch "$work/trace" && chmod 666 "$work/trace"
 (cd "$dir" && asNobody strace -qq -o "$work/trace" -e trace=openat "$program" -Q T.CMD >/dev/null)
-number=$(awk 'index($0, "openat(") == 1 { ++n } /^openat\([^"]*"T\.CMD"/ { print n; exit }' "$work/trace")
-(cd "$dir" && exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups strace -qq -o /dev/null \
+number=$(awk 'index($0, "openat(") == 1 { ++n } /^openat\([^"]*"T\.CMD", O_WRONLY/ { print n; exit }' "$work/trace")
+(cd "$dir" && exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups strace -qq -o "$work/trace" \
     -e trace=openat -e inject=openat:delay_enter=800000:when=$number "$program" -Q T.CMD >/dev/null 2>"$work/err") &
 a=$!
 sleep 0.3
 ln -sf "$work/victim" "$dir/T.CMD"
 status=0; wait $a || status=$?
 [ "$status" = 99 ] && [ "$(cat "$work/victim")" = victim ] &&
+    grep -q '^openat([^"]*"T\.CMD", O_WRONLY.* = -1 ELOOP' "$work/trace" &&
     grep -qx 'kronvar: cannot write "T.CMD": the file changed while it was being checked' "$work/err" &&
-    ok "a link swapped in after the checks: 99, not followed, and why" || fail "a link swapped in: status $status, $(cat "$work/err")"
+    ok "a link swapped in after the checks: 99, not followed (ELOOP), and why" ||
+    fail "a link swapped in: status $status, $(cat "$work/err"), $(grep '"T\.CMD", O_WRONLY' "$work/trace")"
 
 # A folder's default ACL is not what the old file had: the new one carries
 # the old file's ACL, here none.
@@ -469,7 +526,7 @@ wait $holder 2>/dev/null || true
 # 8. Each rule of the replacement, shown by an input that breaks it.
 dir=$work/rules && mkdir "$dir" && printf '%s' "$old" >"$dir/K.CMD"
 # The names come from the file's own name, not the path as typed.
-(cd "$dir" && exec strace -qq -o /dev/null -e trace=rename -e inject=rename:signal=SIGKILL "$program" -Q ./K.CMD >/dev/null 2>&1) &
+(cd "$dir" && exec strace -qq -o /dev/null -e trace=renameat -e inject=renameat:signal=SIGKILL "$program" -Q ./K.CMD >/dev/null 2>&1) &
 wait $! 2>/dev/null || true
 left=$(ls -A "$dir" | grep -c kronvar- || true)
 (cd "$dir" && "$program" -Q K.CMD >/dev/null)
@@ -497,9 +554,9 @@ group=$(stat -c %G "$dir/g.cmd")
     fail "root's file of group $group became $(stat -c %U:%G "$dir/g.cmd")"
 # What needs no call gets none, and what a file system cannot do sends no
 # run to the in-place write: an equal mode is not set (EPERM injected on
-# fchmod changes nothing), EOPNOTSUPP (ENOTSUP) from llistxattr is no refusal, ENOLCK on
+# fchmod changes nothing), EOPNOTSUPP (ENOTSUP) from listxattr is no refusal, ENOLCK on
 # the new file's lock is no failure.
-for fault in fchmod:error=EPERM llistxattr:error=EOPNOTSUPP flock:error=ENOLCK; do
+for fault in fchmod:error=EPERM listxattr:error=EOPNOTSUPP flock:error=ENOLCK; do
     chmod 644 "$dir/K.CMD" && before=$(inode "$dir/K.CMD")
     status=0; (cd "$dir" && strace -qq -o /dev/null -e trace="${fault%%:*}" -e inject="$fault" "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
     [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" != "$before" ] && whole_script "$dir/K.CMD" "$short" "$long" && [ "$(ls -A "$dir" | grep -c kronvar- || true)" = 0 ] &&
@@ -511,6 +568,12 @@ if command -v setfattr >/dev/null && setfattr -n user.kv -v kept "$dir/K.CMD" 2>
     status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=fsetxattr -e inject=fsetxattr:error=EPERM "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
     [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" = "$before" ] && [ "$(getfattr --only-values -n user.kv "$dir/K.CMD" 2>/dev/null)" = kept ] && whole_script "$dir/K.CMD" "$short" "$long" &&
         ok "fsetxattr refused: written in place, the attribute kept" || fail "fsetxattr refused: status $status"
+    # Without /proc, where listxattr through /proc/self/fd answers ENOENT,
+    # the attributes are read from the old file opened for reading.
+    before=$(inode "$dir/K.CMD")
+    status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=listxattr -e inject=listxattr:error=ENOENT "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
+    [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" != "$before" ] && [ "$(getfattr --only-values -n user.kv "$dir/K.CMD" 2>/dev/null)" = kept ] &&
+        ok "no /proc: replaced, the attribute read through the old file and kept" || fail "no /proc: status $status"
     setfattr -x user.kv "$dir/K.CMD"
 fi
 # One the new file has already (here the folder's default ACL, which the

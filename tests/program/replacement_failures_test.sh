@@ -4,8 +4,8 @@
 # through strace's fault injection, and checks that the previous script is
 # left byte for byte, that no temporary file stays behind and that the run
 # ends with 99, saying why on standard error. Then the cases written where they are: a refused create or
-# rename, a writable script in a directory that takes no new file, and
-# another user's in a sticky directory, run as an unprivileged user, since
+# rename, a writable script in a directory that takes no new file, and the
+# folder owner's in a sticky directory, run as an unprivileged user, since
 # root passes every permission check.
 #
 # Usage: failure_test.sh PROGRAM
@@ -35,9 +35,11 @@ fresh() {
 # Which call of each traced system call the run makes on its temporary file:
 # the program is deterministic, so the Nth call is the same in every run.
 fresh
-(cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,write,close,rename,dup "$program" -A -Q K.CMD >/dev/null)
-callNumber() {  # SYSCALL PATTERN: the number of the first SYSCALL line matching PATTERN from the create on
-    awk -v call="$1(" -v pattern="$2" '/^openat\(.*kronvar-/ { created = 1 }
+(cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,write,close,renameat,dup "$program" -A -Q K.CMD >/dev/null)
+# SYSCALL PATTERN [FROM]: the number of the first SYSCALL line matching
+# PATTERN after the line matching FROM, by default the create.
+callNumber() {
+    awk -v call="$1(" -v pattern="$2" -v from="${3:-^openat\\(.*kronvar-}" '$0 ~ from { created = 1 }
         index($0, call) == 1 { ++n; if (created && $0 ~ pattern) { print n; exit } }' "$work/trace"
 }
 fd=$(awk '/^openat\(.*kronvar-.*= [0-9]+$/ { print $NF; exit }' "$work/trace")
@@ -46,8 +48,8 @@ fd=$(awk '/^openat\(.*kronvar-.*= [0-9]+$/ { print $NF; exit }' "$work/trace")
 second=$(awk -v fd="$fd" 'index($0, "dup(" fd ")") == 1 { print $NF; exit }' "$work/trace")
 steps=("create openat $(callNumber openat 'kronvar-')"
        "write write $(callNumber write "^write\\($fd,")"
-       "close close $(callNumber close "^close\\($second\\)")"
-       "rename rename $(callNumber rename 'kronvar-')")
+       "close close $(callNumber close "^close\\($second\\)" "^dup\\($fd\\)")"
+       "rename renameat $(callNumber renameat 'kronvar-')")
 
 printf '%-8s %-7s %-16s %s\n' step status "old file intact" "temporary file left"
 for step in "${steps[@]}"; do
@@ -83,10 +85,10 @@ printf '%-8s %-7s %-16s %s\n' killed - "$intact" "$(cd "$work/dir" && ls -A | gr
 # where it is, as before.
 check_written_in_place() {  # WHAT STATUS
     [ "$2" = 0 ] || fail "$1: status $2"
-    head -c 11 "$work/dir/K.CMD" | cmp -s - <(printf '@ECHO OFF\r\n') || fail "$1: the script was not written"
+    whole_script "$work/dir/K.CMD" "$script_names_default" || fail "$1: the script was not written"
     [ "$(cd "$work/dir" && ls -A)" = K.CMD ] || fail "$1: other files left"
 }
-for refused in "openat $(callNumber openat 'kronvar-')" "rename $(callNumber rename 'kronvar-')"; do
+for refused in "openat $(callNumber openat 'kronvar-')" "renameat $(callNumber renameat 'kronvar-')"; do
     read -r call number <<<"$refused"
     fresh
     set +e
@@ -103,7 +105,7 @@ create=$(callNumber openat 'kronvar-')
 fresh
 (cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,close -e inject="openat:error=EACCES:when=$create" \
     "$program" -Q K.CMD >/dev/null)
-inPlace=$(awk '/^openat\([^"]*"K\.CMD".*= [0-9]+$/ { fd = $NF }
+inPlace=$(awk '/^openat\([^"]*"K\.CMD", O_WRONLY.*= [0-9]+$/ { fd = $NF }
     fd != "" && index($0, "close(" fd ")") == 1 { print n + 1; exit } index($0, "close(") == 1 { ++n }' "$work/trace")
 fresh
 status=0
@@ -119,9 +121,9 @@ if [ "$(id -u)" = 0 ]; then
 else
     as_user() { "$@"; }
 fi
-# A writable file in a directory that takes no new file, and another
-# user's writable file in a sticky directory, where it may not be renamed
-# over: both are written where they are.
+# A writable file in a directory that takes no new file, and the folder
+# owner's writable file in a sticky directory, which no one else may
+# rename over: both are written where they are.
 chmod 755 "$work"
 for case in read-only sticky; do
     fresh

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -64,6 +66,62 @@ TEST(AtomicFile, WhatCannotBeReplacedIsRefusedUntouched) {
     }
     EXPECT_EQ(dir.listing(), "sub\n");
 }
+
+#ifndef _WIN32
+// The program follows the path's links itself, one name at a time, and
+// must end where the kernel would: ".." after a link is the parent of the
+// folder it leads to, not a step back along the text of the path.
+TEST(AtomicFile, EveryLinkOfThePathIsFollowedAsTheKernelWould) {
+    const TempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.path() / "real" / "sub");
+    fs::create_symlink("real", dir.path() / "to-real");
+    fs::create_symlink(dir.path() / "real", dir.path() / "absolute");
+    fs::create_symlink("real/sub", dir.path() / "deep");
+    fs::create_symlink("..", dir.path() / "real" / "sub" / "up");
+    fs::create_symlink("to-real/new.cmd", dir.path() / "dangling.cmd");
+    fs::create_symlink("loop-b", dir.path() / "loop-a");
+    fs::create_symlink("loop-a", dir.path() / "loop-b");
+    const std::string written = dir.file("real/S.CMD");
+    struct Row {
+        std::string path, written;
+    };
+    const std::vector<Row> rows{
+        {"to-real/S.CMD", written},
+        {"absolute/S.CMD", written},
+        {"deep/../S.CMD", written},  // not dir/S.CMD
+        {"deep/up/sub/up/./S.CMD", written},
+        {"dangling.cmd", dir.file("real/new.cmd")},  // created at the link's end; the link stays
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        writeFile(written, "old");
+        AtomicFile file;
+        ASSERT_TRUE(file.open(dir.file(row.path)));
+        ASSERT_TRUE(file.commit("new"));
+        EXPECT_EQ(readFile(row.written), "new");
+        EXPECT_FALSE(fs::exists(dir.path() / "S.CMD"));
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling.cmd"));
+    EXPECT_EQ(TempDir::listingOf(dir.path() / "real"), "S.CMD\nnew.cmd\nsub\n");
+
+    const std::vector<Row> refused{
+        {"real/S.CMD/", "Not a directory"},
+        {"real/S.CMD/x.cmd", "Not a directory"},
+        {"to-real/", "it is a folder"},
+        {"deep/up/..", "it is a folder"},
+        {"loop-a/S.CMD", "its links loop or are too many"},
+        {"to-real/missing/S.CMD", "No such file or directory"},
+    };
+    for (const Row& row : refused) {
+        SCOPED_TRACE(row.path);
+        AtomicFile file;
+        EXPECT_FALSE(file.open(dir.file(row.path)));
+        EXPECT_EQ(file.reason(), row.written);
+    }
+    EXPECT_EQ(readFile(written), "old") << "as the last row above left it";
+}
+#endif
 
 }  // namespace
 }  // namespace kronvar

@@ -113,20 +113,25 @@ TEST(WindowsFile, AFileWrittenInPlaceIsFoundAtItsNameAndAnotherIsNot) {
     const TempDir dir;
     const std::string path = dir.file("P.CMD");
     writeFile(path, "old");
-    const files::Existing existing = files::probe(path);
+    files::Folder folder;
+    std::string name;
+    files::Kind kind{};
+    ASSERT_TRUE(files::resolve(path, folder, name, kind).ok());
+    EXPECT_EQ(folder.path + name, path);
+    const files::Existing existing = files::probe(folder, name);
     ASSERT_EQ(existing.kind, files::Kind::regular);
     files::Handle file;
-    ASSERT_TRUE(files::openInPlace(path, existing.identity, file).ok());
-    EXPECT_TRUE(files::stillAt(path, file));
+    ASSERT_TRUE(files::openInPlace(folder, name, existing.identity, file).ok());
+    EXPECT_TRUE(files::stillAt(folder, name, file));
     files::Handle second;
-    EXPECT_EQ(files::openInPlace(path, existing.identity, second).outcome, files::Outcome::busy)
+    EXPECT_EQ(files::openInPlace(folder, name, existing.identity, second).outcome, files::Outcome::busy)
         << "a second writer waits for the first";
     EXPECT_TRUE(files::close(file).ok());
 
     writeFile(dir.file("other"), "other");
     ASSERT_TRUE(
         MoveFileExW(widen(dir.file("other")).c_str(), widen(path).c_str(), MOVEFILE_REPLACE_EXISTING));
-    EXPECT_EQ(files::openInPlace(path, existing.identity, file).error.reason,
+    EXPECT_EQ(files::openInPlace(folder, name, existing.identity, file).error.reason,
               files::Reason::changedWhileChecked);
     EXPECT_FALSE(file.open());
 }

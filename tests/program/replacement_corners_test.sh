@@ -200,13 +200,16 @@ left=$(ls -A "$dir" | grep -vc '^K\.CMD$' || true)
 # 64 runs killed one after another at their rename: each removes what the
 # one before left. Then 64 files of dead runs at every name at once (runs
 # killed together): the next run removes them all and does not wait.
+survived=""  # the status and words of a run not killed, which would leave nothing
 for i in $(seq 1 64); do
-    (cd "$dir" && exec strace -qq -o /dev/null -e trace=renameat -e inject=renameat:signal=SIGKILL "$program" -Q K.CMD >/dev/null 2>&1) &
-    wait $! 2>/dev/null || true
+    (cd "$dir" && exec strace -qq -o /dev/null -e trace=renameat -e inject=renameat:signal=SIGKILL "$program" -Q K.CMD >/dev/null 2>"$work/err") &
+    status=0; wait $! 2>/dev/null || status=$?
+    [ "$status" = 137 ] || survived+=" $status: $(head -c 200 "$work/err")"
 done
 left=$(ls -A "$dir" | grep -vc '^K\.CMD$' || true)
-[ "$left" = 1 ] && ok "64 runs killed one after another at their rename left 1 file" || fail "64 killed runs left $left files"
-pattern=$(ls -A "$dir" | grep kronvar- | sed 's/-[0-9][0-9]\.tmp$//' | head -n1)
+[ "$left" = 1 ] && [ -z "$survived" ] && ok "64 runs killed one after another at their rename left 1 file" ||
+    fail "64 killed runs left $left files; not killed:$survived"
+pattern=$(ls -A "$dir" | grep kronvar- | sed 's/-[0-9][0-9]\.tmp$//' | head -n1 || true)
 for slot in $(seq -w 0 63); do touch "$dir/$pattern-$slot.tmp"; done
 start=$(date +%s%N)
 status=0; (cd "$dir" && "$program" -Q K.CMD >/dev/null) || status=$?

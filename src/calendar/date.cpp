@@ -59,12 +59,11 @@ Date Date::addMonths(std::int32_t n) const noexcept {
     const std::int64_t fromJanuary = std::int64_t{month} - 1 + n;
     const std::int64_t years = fromJanuary >= 0 ? fromJanuary / 12 : (fromJanuary - 11) / 12;
     std::int32_t m = static_cast<std::int32_t>(fromJanuary - years * 12) + 1;  // [1:12]
-    std::int32_t y = narrow(year + years);
+    std::int32_t y = detail::narrow(year + years);
     std::int32_t d = day;
 
-    // October 1582 ends on the 31st like any October; daysInMonth's 21 is
-    // the count of its days, not its last day.
-    const std::int32_t len = m == 10 && y == reformYear ? 31 : daysInMonth(static_cast<Month>(m), y);
+    // October 1582 ends on the 31st like any October, though it had 21 days.
+    const std::int32_t len = lastDayOfMonth(static_cast<Month>(m), y);
     if (d > len) {
         if (n < 0) {
             d = len - (d - len);
@@ -72,13 +71,13 @@ Date Date::addMonths(std::int32_t n) const noexcept {
             d -= len;
             if (++m == 13) {
                 m = 1;
-                y = narrow(std::int64_t{y} + 1);
+                y = detail::narrow(std::int64_t{y} + 1);
             }
         }
     }
     // A day the reform dropped is read as the Julian calendar would read it:
     // 10 October 1582 is the day the Gregorian calendar calls 20 October.
-    if (m == 10 && y == reformYear && d >= 5 && d <= 14) d += droppedDays;
+    if (detail::isDroppedDay(m, d, y)) d += droppedDays;
     return Date(static_cast<Month>(m), d, y);
 }
 
@@ -87,9 +86,9 @@ Date Date::addYears(std::int32_t n) const noexcept {
     // the 1 January that begins the first of them and the one after the last.
     const std::int64_t y = year;
     std::int64_t days = 0;
-    if (n > 0) days = firstOfYear(y + n + 1) - firstOfYear(y + 1);
-    if (n < 0) days = firstOfYear(y + n) - firstOfYear(y);
-    return Date(narrow(dayNumber + days));
+    if (n > 0) days = detail::firstOfYear(y + n + 1) - detail::firstOfYear(y + 1);
+    if (n < 0) days = detail::firstOfYear(y + n) - detail::firstOfYear(y);
+    return Date(detail::narrow(dayNumber + days));
 }
 
 std::int32_t Date::weekOfMonth() const noexcept {
@@ -97,7 +96,7 @@ std::int32_t Date::weekOfMonth() const noexcept {
     // The days since the 1st as they passed: in October 1582 the ten the
     // reform dropped are not among them. Elsewhere this is day - 1.
     const std::int64_t since = std::int64_t{dayNumber} - first.dayNumber;
-    return narrow((first.dayOfWeek() + since - dayOfWeek()) / 7 + 1);
+    return detail::narrow((first.dayOfWeek() + since - dayOfWeek()) / 7 + 1);
 }
 
 Date Date::easter(std::int32_t y) noexcept {
@@ -105,9 +104,10 @@ Date Date::easter(std::int32_t y) noexcept {
         // The Julian computus (Meeus): the paschal full moon d days after
         // 21 March, and the Sunday after it. Floored, so defined for years
         // below 1 as well.
-        const std::int64_t d = floorMod<30>(19 * floorMod<19>(y) + 15);                        // [0:29]
-        const std::int64_t e = floorMod<7>(2 * floorMod<4>(y) + 4 * floorMod<7>(y) - d + 34);  // [0:6]
-        const std::int64_t f = d + e + 114;                                                    // [114:149]
+        const std::int64_t d = detail::floorMod<30>(19 * detail::floorMod<19>(y) + 15);  // [0:29]
+        const std::int64_t e =
+            detail::floorMod<7>(2 * detail::floorMod<4>(y) + 4 * detail::floorMod<7>(y) - d + 34);  // [0:6]
+        const std::int64_t f = d + e + 114;  // [114:149]
         return Date(static_cast<Month>(f / 31), static_cast<std::int32_t>(f % 31 + 1), y);
     }
     // The Gregorian computus, for years from 1583.

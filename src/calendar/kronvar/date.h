@@ -86,6 +86,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "kronvar/detail/calendar.h"
+
 namespace kronvar {
 
 // A year, month and day of a named calendar: the proleptic Julian or
@@ -127,23 +129,25 @@ struct YearMonthDay {
 
 class Date {
 public:
-    using Month = std::int8_t;  // [1:12]; 0 and 13 tolerated by the conversions
+    using Month = detail::Month;      // [1:12]; 0 and 13 tolerated by the conversions
+    using Weekday = detail::Weekday;  // [1:7]: 1 Monday to 7 Sunday
 
     struct DstRule {
-        Month startWeekday;  // first day of the window: this weekday ...
-        Month startMonth;    // ... searched forward from the 1st of this month
-        Month endWeekday;    // last day of the window: this weekday ...
-        Month endMonth;      // ... searched backward from the 31st of this month
+        Weekday startWeekday;  // first day of the window: this weekday ...
+        Month startMonth;      // ... searched forward from the 1st of this month
+        Weekday endWeekday;    // last day of the window: this weekday ...
+        Month endMonth;        // ... searched backward from the 31st of this month
     };
 
-    static constexpr std::int32_t reformYear = 1582;
-    static constexpr std::int32_t lastJulianDay = 577737;  // 4 October 1582
-    static constexpr std::int32_t droppedDays = 10;        // 5 to 14 October 1582
+    // The reform, as Reform::pope() has it: Julian 4 October 1582, then
+    // Gregorian 15 October 1582.
+    static constexpr std::int32_t reformYear = detail::reformYear;
+    static constexpr std::int32_t lastJulianDay = detail::lastJulianDay;  // 577737, 4 October 1582
+    static constexpr std::int32_t droppedDays = detail::droppedDays;      // 10: 5 to 14 October 1582
     // Days of each month of a common year, by month number; entry 0 is 0.
-    static constexpr std::array<std::int32_t, 13> monthLengthTable{0,  31, 28, 31, 30, 31, 30,
-                                                                   31, 31, 30, 31, 30, 31};
-    // Weekday numbers (1 Monday to 7 Sunday) by ((dayNumber mod 7) + 5) mod 7.
-    static constexpr std::array<std::int8_t, 7> weekdayTable{7, 1, 2, 3, 4, 5, 6};
+    static constexpr const std::array<std::int32_t, 13>& monthLengthTable = detail::monthLengthTable;
+    // Weekday numbers by ((dayNumber mod 7) + 5) mod 7.
+    static constexpr std::array<Weekday, 7> weekdayTable{7, 1, 2, 3, 4, 5, 6};
     // The daylight-saving window: first Sunday of April to last Sunday of October.
     static constexpr DstRule dstRule{7, 4, 7, 10};
 
@@ -163,7 +167,7 @@ public:
     // (0, 2000) is 31 December 1999 and (366, 1999) is 1 January 2000.
     // Explicit, so that no pair of numbers becomes a Date unasked.
     constexpr explicit Date(std::int32_t dayOfYear, std::int32_t y) noexcept {
-        setFromDayNumber(narrow(std::int64_t{firstOfYear(y)} + dayOfYear - 1));
+        setFromDayNumber(detail::narrow(detail::firstOfYear(y) + dayOfYear - 1));
     }
     // The calendar date of day number `n`.
     constexpr explicit Date(std::int32_t n) noexcept { setFromDayNumber(n); }
@@ -171,7 +175,7 @@ public:
     // are read, and nothing is checked.
     constexpr explicit Date(const std::tm& t) noexcept
         : Date(static_cast<Month>(std::int64_t{t.tm_mon} + 1), t.tm_mday,
-               narrow(std::int64_t{t.tm_year} + 1900)) {}
+               detail::narrow(std::int64_t{t.tm_year} + 1900)) {}
 
     // Today in local time, read once from the system clock; 1 January of
     // year 1 when the clock cannot be read.
@@ -197,13 +201,13 @@ public:
     // The date of Julian Day Number `jdn`: 1721424 is 1 January of year 1,
     // 2299161 is 15 October 1582. Wraps modulo 2^32 below -2^31 + 1721423.
     static constexpr Date fromJulianDayNumber(std::int32_t jdn) noexcept {
-        return Date(narrow(std::int64_t{jdn} - julianDayOffset));
+        return Date(detail::narrow(std::int64_t{jdn} - julianDayOffset));
     }
     // The Julian Day Number: dayNumber + 1721423, so 2440588 for 1 January
     // 1970. Wraps modulo 2^32 above day number 2^31 - 1 - 1721423 (in the
     // year 5874898).
     constexpr std::int32_t julianDayNumber() const noexcept {
-        return narrow(std::int64_t{dayNumber} + julianDayOffset);
+        return detail::narrow(std::int64_t{dayNumber} + julianDayOffset);
     }
 
     // Stores the fields as given, recomputes `dayNumber`, and returns the new value.
@@ -218,7 +222,7 @@ public:
     constexpr std::int32_t getDayNumber() const noexcept { return dayNumber; }
 
     // 1 Monday ... 7 Sunday. Day number 1 is a Saturday.
-    constexpr std::int8_t dayOfWeek() const noexcept {
+    constexpr Weekday dayOfWeek() const noexcept {
         // Floored remainder: the week keeps its rhythm below day number 1.
         const std::int32_t k = ((dayNumber % 7) + 7 + 5) % 7;  // [0:6]
         return weekdayTable[static_cast<std::size_t>(k)];
@@ -226,15 +230,15 @@ public:
 
     // 1 for 1 January; 355 for 31 December 1582.
     constexpr std::int32_t dayOfYear() const noexcept {
-        return narrow(std::int64_t{dayNumber} - firstOfYear(year) + 1);
+        return detail::narrow(dayNumber - detail::firstOfYear(year) + 1);
     }
 
     // Length of month `m` of year `y`: 21 for October 1582, 0 for months
     // outside 1 to 12.
     static constexpr std::int32_t daysInMonth(Month m, std::int32_t y) noexcept {
         if (m < 0 || m > 12) return 0;
-        if (m == 10 && y == reformYear) return 21;
-        return monthLengthTable[static_cast<std::size_t>(m)] + (m == 2 && isLeapYear(y) ? 1 : 0);
+        if (detail::isReformMonth(m, y)) return monthLengthTable[static_cast<std::size_t>(m)] - droppedDays;
+        return detail::monthLength(m, isLeapYear(y));
     }
     constexpr std::int32_t daysInMonth() const noexcept { return daysInMonth(month, year); }
 
@@ -242,7 +246,8 @@ public:
     // days end on the 31st; otherwise daysInMonth. 0 for months outside 1
     // to 12. Date(m, lastDayOfMonth(m, y), y) is always the month's last day.
     static constexpr std::int32_t lastDayOfMonth(Month m, std::int32_t y) noexcept {
-        return m == 10 && y == reformYear ? 31 : daysInMonth(m, y);
+        return detail::isReformMonth(m, y) ? monthLengthTable[static_cast<std::size_t>(m)]
+                                           : daysInMonth(m, y);
     }
     constexpr std::int32_t lastDayOfMonth() const noexcept { return lastDayOfMonth(month, year); }
 
@@ -255,9 +260,7 @@ public:
     // which keeps to years from 1, year 0 and below are taken.
     static constexpr std::optional<Date> fromYearMonthDay(int y, int m, int d) noexcept {
         if (m < 1 || m > 12 || !existsInItsCalendar(static_cast<Month>(m), d, y)) return std::nullopt;
-        const std::int64_t n = dayCount(static_cast<Month>(m), d, y);
-        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
-            return std::nullopt;
+        if (!detail::fitsDayNumber(detail::dayCount(static_cast<Month>(m), d, y))) return std::nullopt;
         return Date(static_cast<Month>(m), d, y);
     }
 
@@ -265,10 +268,8 @@ public:
     // year, back to the first day number) and in the proleptic Gregorian one
     // (as std::chrono counts, but with 32-bit years): 15 October 1582 is
     // Julian 5 October 1582; 4 October 1582 is Gregorian 14 October.
-    constexpr YearMonthDay julian() const noexcept {
-        return fieldsOfLiftedCount(julianLiftedCount(dayNumber));
-    }
-    constexpr YearMonthDay gregorian() const noexcept { return gregorianFields(dayNumber); }
+    constexpr YearMonthDay julian() const noexcept { return view(detail::julianFields(dayNumber)); }
+    constexpr YearMonthDay gregorian() const noexcept { return view(detail::gregorianFields(dayNumber)); }
     // The date of a year, month and day of the proleptic Julian or Gregorian
     // calendar; empty for a day that calendar does not have (Julian
     // 29 February 1700 exists, Gregorian does not) or beyond the 32-bit day
@@ -282,16 +283,14 @@ public:
 
     // 365 or 366; 355 for 1582.
     static constexpr std::int32_t daysInYear(std::int32_t y) noexcept {
-        return y == reformYear ? 355 : (isLeapYear(y) ? 366 : 365);
+        return (isLeapYear(y) ? 366 : 365) - (y == reformYear ? droppedDays : 0);
     }
     constexpr std::int32_t daysInYear() const noexcept { return daysInYear(year); }
 
     // Every fourth year before 1582 (100 and 1500 included); from 1582 on also
     // not the centuries, except every fourth (1600 and 2000 are, 1900 is not).
     static constexpr bool isLeapYear(std::int32_t y) noexcept {
-        // Bitwise rather than short-circuit: no branch to mispredict.
-        const int julian = y < reformYear, notCentury = y % 100 != 0, fourthCentury = y % 400 == 0;
-        return (y % 4 == 0) & (julian | notCentury | fourthCentury);
+        return detail::isLeapYear(y, y >= reformYear);
     }
     constexpr bool isLeapYear() const noexcept { return isLeapYear(year); }
 
@@ -305,21 +304,21 @@ public:
 
     // Day arithmetic; a day number that leaves 32 bits wraps around.
     friend constexpr Date operator+(const Date& d, std::int32_t n) noexcept {
-        return Date(narrow(std::int64_t{d.dayNumber} + n));
+        return Date(detail::narrow(std::int64_t{d.dayNumber} + n));
     }
     friend constexpr Date operator-(const Date& d, std::int32_t n) noexcept {
-        return Date(narrow(std::int64_t{d.dayNumber} - n));
+        return Date(detail::narrow(std::int64_t{d.dayNumber} - n));
     }
     // Days from `b` to `a`, wrapped to 32 bits.
     friend constexpr std::int32_t operator-(const Date& a, const Date& b) noexcept {
-        return narrow(std::int64_t{a.dayNumber} - b.dayNumber);
+        return detail::narrow(std::int64_t{a.dayNumber} - b.dayNumber);
     }
     constexpr Date& operator+=(std::int32_t n) noexcept {
-        setFromDayNumber(narrow(std::int64_t{dayNumber} + n));
+        setFromDayNumber(detail::narrow(std::int64_t{dayNumber} + n));
         return *this;
     }
     constexpr Date& operator-=(std::int32_t n) noexcept {
-        setFromDayNumber(narrow(std::int64_t{dayNumber} - n));
+        setFromDayNumber(detail::narrow(std::int64_t{dayNumber} - n));
         return *this;
     }
     // Prefix steps return the date itself, moved; postfix steps a copy of
@@ -340,7 +339,7 @@ public:
 
     // 7·n days later.
     constexpr Date addWeeks(std::int32_t n) const noexcept {
-        return Date(narrow(std::int64_t{dayNumber} + std::int64_t{7} * n));
+        return Date(detail::narrow(std::int64_t{dayNumber} + std::int64_t{7} * n));
     }
     // n months later by the fields: a day past the end of the target month
     // runs on into the next month for n >= 0 (31 January 2001 + 1 is
@@ -356,7 +355,7 @@ public:
     // the full year counts on the anniversary.
     constexpr std::int32_t wholeYearsSince(const Date& other) const noexcept {
         const bool beforeAnniversary = month < other.month || (month == other.month && day < other.day);
-        return narrow(std::int64_t{year} - other.year - (beforeAnniversary ? 1 : 0));
+        return detail::narrow(std::int64_t{year} - other.year - (beforeAnniversary ? 1 : 0));
     }
     // dayOfYear() / 7 + 1: days 1 to 6 are week 1, not tied to weekdays.
     constexpr std::int32_t weekOfYear() const noexcept { return dayOfYear() / 7 + 1; }
@@ -374,17 +373,17 @@ public:
     // weekOfYear(), the week may belong to the year before or after.
     constexpr std::int32_t isoWeek() const noexcept {  // [1:53]
         const std::int64_t thursday = thursdayOfWeek(dayNumber);
-        const std::int32_t y = gregorianFields(thursday).year;
-        return static_cast<std::int32_t>((thursday - gregorianDay(y, 1, 1)) / 7 + 1);
+        const std::int32_t y = detail::gregorianFields(thursday).year;
+        return static_cast<std::int32_t>((thursday - detail::gregorianDay(y, 1, 1)) / 7 + 1);
     }
     constexpr std::int32_t isoWeekYear() const noexcept {
-        return gregorianFields(thursdayOfWeek(dayNumber)).year;
+        return detail::gregorianFields(thursdayOfWeek(dayNumber)).year;
     }
     // 52 or 53: the weeks of ISO week-year `y`. They repeat every 400
     // years (146097 days are 20871 weeks), so any year is read as one of
     // 0 to 399.
     static constexpr std::int32_t isoWeeksInYear(std::int32_t y) noexcept {
-        const std::int64_t inCycle = floorMod<400>(y);
+        const std::int64_t inCycle = detail::floorMod<400>(y);
         return static_cast<std::int32_t>((isoYearStart(inCycle + 1) - isoYearStart(inCycle)) / 7);
     }
 
@@ -480,226 +479,14 @@ public:
     }
 
 private:
-    // Every conversion goes through one count: the days from 1 March of
-    // year 0 by the Julian rule (365 days a year, a leap day every fourth
-    // year), the Julian count. Years start on 1 March, so that the leap day
-    // ends the year, and months run from March (3) to February (14), as in
-    // Neri and Schneider, "Euclidean affine functions and their application
-    // to calendar algorithms" (2022). A Julian date's day number is its
-    // count less the count of day number 0, 31 December of year 0; a
-    // proleptic Gregorian date's is its count less the century leap days
-    // the Gregorian rule leaves out, less 303, since that calendar's
-    // 1 January of year 1 is day number 3. Date's own calendar takes the
-    // Julian day up to 4 October 1582 and the Gregorian one after it. There
-    // is one way each way, in 64 bits, with no branch between the calendars
-    // or the months: which calendar a date is in is a choice no branch
-    // predictor learns.
-    static constexpr std::int64_t julianCountOfDayZero = 305;     // 31 December of year 0
-    static constexpr std::int64_t gregorianCountOfDayZero = 303;  // Gregorian 29 December of year 0
-    static constexpr std::int64_t daysInFourYears = 4 * 365 + 1;
-    static constexpr std::int64_t daysInFourCenturies = 400 * 365 + 100 - 4 + 1;
-
-    // The floored quotient and remainder of `a` by a positive constant, for
-    // |a| < 2^42: a power of two is an arithmetic shift; any other divisor
-    // one unsigned division by a constant (a multiplication, to the
-    // compiler) of `a` moved up by a multiple of it.
-    template <std::int64_t divisor>
-    static constexpr std::int64_t floorDiv(std::int64_t a) noexcept {
-        static_assert(divisor > 0);
-        if constexpr ((divisor & (divisor - 1)) == 0) {
-            return a >> std::countr_zero(static_cast<std::uint64_t>(divisor));  // floors, as C++20 defines
-        } else {
-            constexpr std::int64_t lift = (std::int64_t{1} << 42) / divisor + 1;  // lift * divisor > 2^42
-            return static_cast<std::int64_t>(static_cast<std::uint64_t>(a + lift * divisor) /
-                                             static_cast<std::uint64_t>(divisor)) -
-                   lift;
-        }
+    static constexpr YearMonthDay view(const detail::Fields& f) noexcept { return {f.year, f.month, f.day}; }
+    constexpr std::int32_t computeDayNumber() const noexcept {
+        return detail::narrow(detail::dayCount(month, day, year));
     }
-    template <std::int64_t divisor>
-    static constexpr std::int64_t floorMod(std::int64_t a) noexcept {  // [0, divisor)
-        return a - divisor * floorDiv<divisor>(a);
-    }
-
-    // Wraps a wide intermediate into 32 bits (modulo 2^32, as C++20 defines).
-    static constexpr std::int32_t narrow(std::int64_t v) noexcept { return static_cast<std::int32_t>(v); }
-
-    // `a` if `condition`, else `b`, where the condition is one no
-    // branch predictor learns (which calendar a random date is in): clang
-    // is told so, and makes it a conditional move; GCC, which would branch
-    // on a ternary, gets the choice as arithmetic.
-    static constexpr std::int64_t select(bool condition, std::int64_t a, std::int64_t b) noexcept {
-#ifdef __has_builtin
-#if __has_builtin(__builtin_unpredictable)
-        if (!std::is_constant_evaluated()) return __builtin_unpredictable(condition) ? a : b;
-#endif
-#endif
-        return b + (a - b) * std::int64_t{condition};
-    }
-
-    // Days from 1 March to the 1st of month M [3:14] of the year from
-    // 1 March: five months (March to July, August to December) take 153
-    // days. Entries 0 to 2 are unused.
-    static constexpr std::array<std::uint16_t, 15> marchMonthStarts = [] {
-        std::array<std::uint16_t, 15> starts{};
-        for (std::uint32_t M = 3; M < 15; ++M)
-            starts[M] = static_cast<std::uint16_t>((153 * (M - 3) + 2) / 5);
-        return starts;
-    }();
-    // Where each value of the month field starts (read as 0 to 255, so -1
-    // is 255; below 1 is January, above 13 the January after): whether it
-    // lies in the year from 1 March before (January and February do), and
-    // its marchMonthStarts entry. A table read is quicker than working it
-    // out (by 30% in the benchmark).
-    struct MonthStart {
-        std::uint16_t fromMarch;  // [0:337]
-        std::uint16_t early;      // [0:1]
-    };
-    static constexpr std::array<MonthStart, 256> monthStarts = [] {
-        std::array<MonthStart, 256> starts{};
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            const std::int32_t m = std::clamp<std::int32_t>(static_cast<Month>(i), 1, 13);
-            const std::int32_t early = m <= 2;
-            starts[i] = {marchMonthStarts[static_cast<std::size_t>(m + 12 * early)],
-                         static_cast<std::uint16_t>(early)};
-        }
-        return starts;
-    }();
-
-    // The lift: whole 400-year cycles added to a year or a day count, so
-    // that every division below is an unsigned one by a constant (a
-    // multiplication, to the compiler). `yearLift` years are `julianLift`
-    // days by the Julian rule and `gregorianLift` by the Gregorian one.
-    static constexpr std::int64_t liftCycles = std::int64_t{1} << 22;
-    static constexpr std::int64_t yearLift = 400 * liftCycles;  // [2^30:2^31)
-    static constexpr std::int64_t julianLift = 100 * daysInFourYears * liftCycles;
-    static constexpr std::int64_t gregorianLift = daysInFourCenturies * liftCycles;
-    // No year beyond +-2^23 has a 32-bit day number in any calendar here:
-    // 2^23 years are more than 3 * 10^9 days.
-    static constexpr std::int64_t yearBound = std::int64_t{1} << 23;
-
-    // From the fields. The Julian count of 1 March of year `Y`
-    // [-2^32:2^32]: an arithmetic shift floors. |result| < 2^41.
-    static constexpr std::int64_t julianYearDays(std::int64_t Y) noexcept { return daysInFourYears * Y >> 2; }
-    // The leap days the Gregorian rule leaves out of the Julian count up to
-    // 1 March of year `Y` [0:2^32): one a century, but every fourth. Y / 100
-    // and Y / 400 come from one product: 2^37 / 100 rounded up exceeds it by
-    // 28 / 100, which times Y < 2^32 adds less than 1/100 to Y / 100 and so
-    // never reaches the next whole number.
-    static constexpr std::uint64_t centuryReciprocal = (std::uint64_t{1} << 37) / 100 + 1;
-    static constexpr std::int64_t leftOutLeapDays(std::uint32_t Y) noexcept {
-        const std::uint64_t scaled = Y * centuryReciprocal;                 // Y / 100 * 2^37
-        return static_cast<std::int64_t>((scaled >> 37) - (scaled >> 39));  // centuries less every fourth
-    }
-    // The Julian count of year `y`, month `m` (as monthStarts reads it)
-    // and day `d`, for |y| <= 2^32 and any 32-bit d: that of 1 March of its
-    // year from 1 March, and the days from there.
-    struct MarchCount {
-        std::int64_t years;      // |years| < 2^42
-        std::int64_t days;       // [-2^31 - 1:2^31 + 336]
-        std::int64_t marchYear;  // y or y - 1
-        constexpr std::int64_t count() const noexcept { return years + days; }
-    };
-    static constexpr MarchCount marchCount(std::int64_t y, Month m, std::int64_t d) noexcept {
-        const MonthStart start = monthStarts[static_cast<std::uint8_t>(m)];
-        const std::int64_t Y = y - start.early;
-        return {julianYearDays(Y), start.fromMarch + d - 1, Y};
-    }
-    // The day number of a count read in the proleptic Julian or, for march
-    // years [0:2^32), the proleptic Gregorian calendar.
-    static constexpr std::int64_t julianDayOfCount(const MarchCount& c) noexcept {
-        return c.count() - julianCountOfDayZero;
-    }
-    static constexpr std::int64_t gregorianDayOfCount(const MarchCount& c) noexcept {
-        return c.count() - leftOutLeapDays(static_cast<std::uint32_t>(c.marchYear)) - gregorianCountOfDayZero;
-    }
-    // The day number of any fields, in 64 bits and not wrapped, for years
-    // [-2^32:2^32]: the years before `y` as the rule of their time counts
-    // them, the months before `m`, and `d`, then the reform's ten days out
-    // of every count past 4 October 1582. So Date(1, 1000000, 1000) is day
-    // 1364874, a Julian count with the ten days taken out, and months of
-    // years up to 1582 count Julian leap days. From 1 March 1500 to the end
-    // of February 1600 the Julian count is the Gregorian one with the ten
-    // dropped days still in, so the calendar can be chosen by the year from
-    // 1 March anywhere in that span.
-    static constexpr std::int64_t dayCount(Month m, std::int64_t d, std::int64_t y) noexcept {
-        // A count's Gregorian day number with the ten dropped days still in
-        // lies `level` above its Julian one, less the left-out leap days;
-        // these are 12 from 1500 to 1599, where the two agree. So a year
-        // before the reform's is read as the reform's year, and its count
-        // is the Julian one, without a choice between the calendars.
-        constexpr std::int64_t level = julianCountOfDayZero - gregorianCountOfDayZero + droppedDays;  // 12
-        static_assert(leftOutLeapDays(reformYear) == level);
-        const MarchCount c = marchCount(y, m, d);
-        const std::int64_t leftOut =
-            leftOutLeapDays(static_cast<std::uint32_t>(std::max<std::int64_t>(c.marchYear, reformYear)));
-        const std::int64_t count = c.years + (c.days - julianCountOfDayZero + level) - leftOut;
-        return select(count > lastJulianDay, count - droppedDays, count);
-    }
-    // Day number of 1 January of `y` [-2^32:2^32], unwrapped.
-    static constexpr std::int64_t firstOfYear(std::int64_t y) noexcept { return dayCount(1, 1, y); }
-    constexpr std::int32_t computeDayNumber() const noexcept { return narrow(dayCount(month, day, year)); }
-    // Day number of month `m` [1:12], day `d` of year `y`, |y| < yearBound,
-    // in the proleptic Gregorian calendar: the year lifted into the span
-    // the Gregorian count takes, which lifts the day by gregorianLift.
-    static constexpr std::int64_t gregorianDay(std::int64_t y, Month m, std::int64_t d) noexcept {
-        return gregorianDayOfCount(marchCount(y + yearLift, m, d)) - gregorianLift;
-    }
-
-    // To the fields. The Julian count of a Gregorian count `g` (from
-    // Gregorian 1 March of year 0) [0:2^42], with the leap days left out of
-    // its whole centuries put back: centuries of 36524 days but the first
-    // of every four, of 36525. A count lifted by gregorianLift comes out
-    // lifted by julianLift.
-    static constexpr std::uint64_t julianCountOfGregorianCount(std::uint64_t g) noexcept {
-        const std::uint64_t centuries = (4 * g + 3) / daysInFourCenturies;  // < 2^30
-        return g + centuries - centuries / 4;
-    }
-    // The year, month and day of a Julian count lifted by julianLift
-    // [0:2^42].
-    static constexpr YearMonthDay fieldsOfLiftedCount(std::uint64_t count) noexcept {
-        const std::uint64_t quarterDays = 4 * count + 3;
-        const std::uint64_t marchYear = quarterDays / daysInFourYears;  // < 2^31
-        // The day of the year from 1 March [0:365], and its month [3:14]:
-        // (2141 r + 197913) / 2^16 is (5 r + 461) / 153 over the year (see
-        // below), one multiplication and a shift for a division.
-        const auto r = static_cast<std::uint32_t>(quarterDays % daysInFourYears / 4);
-        const std::uint32_t M = (2141 * r + 197913) >> 16;
-        const std::uint32_t early = (M + 3) >> 4;  // 1 for January and February
-        // The day is read off the month starts rather than divided out: one
-        // multiplication fewer.
-        return {narrow(static_cast<std::int64_t>(marchYear + early) - yearLift),
-                static_cast<std::int32_t>(M - 12 * early),
-                static_cast<std::int32_t>(r - marchMonthStarts[M] + 1)};
-    }
-    static_assert(
-        [] {
-            for (std::uint32_t r = 0; r <= 365; ++r)
-                if ((2141 * r + 197913) >> 16 != (5 * r + 461) / 153) return false;
-            return true;
-        }(),
-        "the month of each day of a year from 1 March");
-    // The lifted Julian count of day number `n` [-2^32:2^32] in the
-    // proleptic Julian calendar.
-    static constexpr std::uint64_t julianLiftedCount(std::int64_t n) noexcept {
-        return static_cast<std::uint64_t>(n + julianCountOfDayZero + julianLift);
-    }
-    // The proleptic Gregorian fields of day number `n`, also of the days
-    // just beyond 32 bits that an ISO week's Thursday may be.
-    static constexpr YearMonthDay gregorianFields(std::int64_t n) noexcept {
-        return fieldsOfLiftedCount(julianCountOfGregorianCount(
-            static_cast<std::uint64_t>(n + gregorianCountOfDayZero + gregorianLift)));
-    }
-    // Stores `n` and derives the fields from it: past the reform its
-    // Gregorian count, which needs no lift there, and up to it its Julian
-    // one, both as lifted Julian counts.
+    // Stores `n` and derives the fields from it.
     constexpr void setFromDayNumber(std::int32_t n) noexcept {
         dayNumber = n;
-        const std::uint64_t gregorian = julianCountOfGregorianCount(static_cast<std::uint32_t>(n) +
-                                                                    std::uint64_t{gregorianCountOfDayZero}) +
-                                        julianLift;  // meaningful past the reform alone
-        const std::int64_t count = select(n > lastJulianDay, static_cast<std::int64_t>(gregorian),
-                                          static_cast<std::int64_t>(julianLiftedCount(n)));
-        const YearMonthDay f = fieldsOfLiftedCount(static_cast<std::uint64_t>(count));
+        const detail::Fields f = detail::fieldsOfDayNumber(n);
         year = f.year;
         month = static_cast<Month>(f.month);
         day = f.day;
@@ -707,32 +494,29 @@ private:
 
     // The date of Julian or Gregorian fields, checked.
     static constexpr std::optional<Date> fromProleptic(int y, int m, int d, bool gregorian) noexcept {
-        if (m < 1 || m > 12 || d < 1 || y <= -yearBound || y >= yearBound) return std::nullopt;
-        const bool leap = y % 4 == 0 && (!gregorian || y % 100 != 0 || y % 400 == 0);
-        if (d > monthLengthTable[static_cast<std::size_t>(m)] + (m == 2 && leap ? 1 : 0)) return std::nullopt;
-        const Month month = static_cast<Month>(m);
-        const std::int64_t n =
-            gregorian ? gregorianDay(y, month, d) : julianDayOfCount(marchCount(y, month, d));
-        if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
+        if (m < 1 || m > 12 || d < 1 || y <= -detail::yearBound || y >= detail::yearBound)
             return std::nullopt;
-        return Date(narrow(n));
+        if (d > detail::monthLength(m, detail::isLeapYear(y, gregorian))) return std::nullopt;
+        const Month month = static_cast<Month>(m);
+        const std::int64_t n = gregorian ? detail::gregorianDay(y, month, d) : detail::julianDay(y, month, d);
+        if (!detail::fitsDayNumber(n)) return std::nullopt;
+        return Date(detail::narrow(n));
     }
     // Whether the day exists in its year's calendar, for any year.
     static constexpr bool existsInItsCalendar(Month m, std::int32_t d, std::int32_t y) noexcept {
-        if (m < 1 || m > 12 || d < 1) return false;
-        if (m == 10 && y == reformYear) return d <= 4 || (d >= 15 && d <= 31);
-        return d <= daysInMonth(m, y);
+        if (m < 1 || m > 12 || d < 1 || detail::isDroppedDay(m, d, y)) return false;
+        return d <= lastDayOfMonth(m, y);
     }
 
     // ISO weeks, through the proleptic Gregorian calendar. The Thursday of
     // the Monday-to-Sunday week of day number n.
     static constexpr std::int64_t thursdayOfWeek(std::int64_t n) noexcept {
-        return n - floorMod<7>(n + 4) + 3;  // n + 4 is 0 mod 7 on a Monday
+        return n - detail::floorMod<7>(n + 4) + 3;  // n + 4 is 0 mod 7 on a Monday
     }
     // The Monday that begins ISO week-year `y`, |y| < yearBound: that of
     // the week of 4 January.
     static constexpr std::int64_t isoYearStart(std::int64_t y) noexcept {
-        return thursdayOfWeek(gregorianDay(y, 1, 4)) - 3;
+        return thursdayOfWeek(detail::gregorianDay(y, 1, 4)) - 3;
     }
 };
 
@@ -763,7 +547,10 @@ public:
         if (!first || *first < *Date::fromGregorian(300, 3, 1)) return std::nullopt;
         return Reform(*first);
     }
-    static constexpr Reform pope() noexcept { return *at(1582, 10, 15); }    // after 4 October 1582
+    static constexpr Reform pope() noexcept {  // after 4 October 1582
+        return *at(detail::popeFirstGregorianDay.year, detail::popeFirstGregorianDay.month,
+                   detail::popeFirstGregorianDay.day);
+    }
     static constexpr Reform britain() noexcept { return *at(1752, 9, 14); }  // after 2 September 1752
     static constexpr Reform sweden() noexcept { return *at(1753, 3, 1); }    // after 17 February 1753
     static constexpr Reform russia() noexcept { return *at(1918, 2, 14); }   // after 31 January 1918
@@ -825,6 +612,7 @@ static_assert(Date(10, 4, 1582).getDayNumber() == Date::lastJulianDay);
 static_assert(Date(10, 15, 1582).getDayNumber() == Date::lastJulianDay + 1);
 static_assert(Date(1, 1, 1).dayOfWeek() == 6, "day number 1 is a Saturday");
 static_assert(Date(Date::lastJulianDay).day == 4 && Date(Date::lastJulianDay + 1).day == 15);
+static_assert(Reform::pope().firstGregorianDay() == Date(Date::lastJulianDay + 1));
 
 static_assert(Date(1, 1, 2021).isoWeekYear() == 2020 && Date(1, 1, 2021).isoWeek() == 53);
 static_assert(Date(12, 25, 1581).isoWeekYear() == 1582 && Date(12, 25, 1581).isoWeek() == 1,

@@ -52,6 +52,11 @@ TEST(DateModel, SampledDayNumbersToTheTopOf32BitsGiveTheModelsFields) {
     // days below 2^30, and goes on in 64 bits.
     for (std::int32_t n = (1 << 30) - 25000; n < (1 << 30) + 1000; ++n) expectSameFields(mismatches, n);
     for (std::int32_t n = top; n > top - 2000; --n) expectSameFields(mismatches, n);
+    // Both ends of the 32-bit way, where the exact one takes over.
+    const std::int64_t lowest = -std::int64_t{detail::shortDayLift};
+    for (const std::int64_t end : {lowest, lowest + detail::shortDayBound})
+        for (std::int64_t n = end - 3; n <= end + 3; ++n)
+            expectSameFields(mismatches, static_cast<std::int32_t>(n));
 }
 
 TEST(DateModel, DayNumbersBelowOneGiveTheModelsFields) {

@@ -15,6 +15,11 @@
 // day and the Gregorian one after it, choosing between them by a select,
 // never a branch: which calendar a date is in is a choice no branch
 // predictor learns.
+//
+// From the fields, one way in 64 bits, exact for every value. To the
+// fields, a way in 32 bits for the day numbers whose counts fit them,
+// every year from -1470000 to 1469700, and the same steps in 64 bits for
+// every other day number, reached by a branch.
 #pragma once
 
 #include <algorithm>
@@ -36,10 +41,10 @@ struct Fields {
     std::int32_t day;    // [1:31]
 };
 
-inline constexpr std::int64_t julianCountOfDayZero = 305;     // 31 December of year 0
-inline constexpr std::int64_t gregorianCountOfDayZero = 303;  // Gregorian 29 December of year 0
-inline constexpr std::int64_t daysInFourYears = 4 * 365 + 1;
-inline constexpr std::int64_t daysInFourCenturies = 400 * 365 + 100 - 4 + 1;
+inline constexpr std::int32_t julianCountOfDayZero = 305;     // 31 December of year 0
+inline constexpr std::int32_t gregorianCountOfDayZero = 303;  // Gregorian 29 December of year 0
+inline constexpr std::int32_t daysInFourYears = 4 * 365 + 1;
+inline constexpr std::int32_t daysInFourCenturies = 400 * 365 + 100 - 4 + 1;
 
 // Days of each month of a common year, by month number; entry 0 is 0.
 inline constexpr std::array<std::int32_t, 13> monthLengthTable{0,  31, 28, 31, 30, 31, 30,
@@ -150,10 +155,22 @@ constexpr std::int64_t leftOutLeapDays(std::uint32_t Y) noexcept {
     const std::uint64_t scaled = Y * centuryReciprocal;                 // Y / 100 * 2^37
     return static_cast<std::int64_t>((scaled >> 37) - (scaled >> 39));  // centuries less every fourth
 }
-// The Julian count of year `y`, month `m` (read as 0 to 255, so -1 is 255;
-// below 1 is January, above 13 the January after) and day `d`, for
-// |y| <= 2^32 and any 32-bit d: that of 1 March of its year from 1 March,
-// and the days from there.
+// Where each value of the month field starts, read as 0 to 255 (so -1 is
+// 255; below 1 is January, above 13 the January after): daysBeforeMonth of
+// its month in bits 0 to 15, and in bit 16 whether it lies in the year
+// from 1 March before (January and February do).
+inline constexpr std::array<std::uint32_t, 256> monthStarts = [] {
+    std::array<std::uint32_t, 256> starts{};
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::int32_t m = std::clamp<std::int32_t>(static_cast<Month>(i), 1, 13);
+        const std::uint32_t early = m <= 2;
+        starts[i] = daysBeforeMonth(static_cast<std::uint32_t>(m) + 12 * early) | early << 16;
+    }
+    return starts;
+}();
+// The Julian count of year `y`, month `m` (as monthStarts reads it) and
+// day `d`, for |y| <= 2^32 and any 32-bit d: that of 1 March of its year
+// from 1 March, and the days from there.
 struct MarchCount {
     std::int64_t years;      // |years| < 2^42
     std::int64_t days;       // [-2^31 - 1:2^31 + 336]
@@ -161,10 +178,9 @@ struct MarchCount {
     constexpr std::int64_t count() const noexcept { return years + days; }
 };
 constexpr MarchCount marchCount(std::int64_t y, Month m, std::int64_t d) noexcept {
-    const std::int64_t month = std::clamp<std::int64_t>(m, 1, 13);
-    const std::int64_t early = month <= 2;
-    const std::int64_t Y = y - early;
-    return {julianYearDays(Y), daysBeforeMonth(month + 12 * early) + d - 1, Y};
+    const std::uint32_t start = monthStarts[static_cast<std::uint8_t>(m)];
+    const std::int64_t Y = y - (start >> 16);
+    return {julianYearDays(Y), (start & 0xFFFF) + d - 1, Y};
 }
 // The day number of a count read in the proleptic Julian or, for march
 // years [0:2^32), the proleptic Gregorian calendar.
@@ -262,15 +278,37 @@ constexpr std::int64_t dayCount(Month m, std::int64_t d, std::int64_t y) noexcep
 // Day number of 1 January of `y` [-2^32:2^32], unwrapped.
 constexpr std::int64_t firstOfYear(std::int64_t y) noexcept { return dayCount(1, 1, y); }
 
-// Date's own calendar, to the fields: past the reform the Gregorian count
-// of `n`, which needs no lift there, and up to it its Julian one, both as
-// lifted Julian counts.
-constexpr Fields fieldsOfDayNumber(std::int32_t n) noexcept {
+// Date's own calendar, to the fields, for every day number: past the
+// reform the Gregorian count of `n`, which needs no lift there, and up to
+// it its Julian one, both as lifted Julian counts.
+[[gnu::cold, gnu::noinline]] constexpr Fields exactFields(std::int32_t n) noexcept {
     const std::uint64_t gregorian =
         julianCountOfGregorianCount(static_cast<std::uint32_t>(n) + std::uint64_t{gregorianCountOfDayZero}) +
         julianLift;  // meaningful past the reform alone
     const std::uint64_t count = select(n > lastJulianDay, gregorian, julianLiftedCount(n));
     return fieldsOfLiftedCount(count, yearLift);
+}
+// The same in 32 bits for day numbers [-536906778:536802278), counts
+// lifted by shortDayLiftCycles: the Gregorian count with its centuries put
+// back, or the Julian count, whose quarter days fit 32 bits.
+inline constexpr std::uint32_t shortDayLiftCycles = 3675;
+inline constexpr std::uint32_t shortDayLift =
+    gregorianCountOfDayZero + daysInFourCenturies * shortDayLiftCycles;  // the Gregorian count's
+inline constexpr std::uint32_t shortDayBound = (1u << 30) - (1u << 15);  // of the lifted Gregorian count
+static_assert(
+    [] {
+        const std::uint32_t last = shortDayBound - 1, centuries = (4 * last + 3) / daysInFourCenturies;
+        return last + centuries - centuries / 4 < (1u << 30);
+    }(),
+    "the quarter days of the highest short count fit 32 bits");
+constexpr Fields fieldsOfDayNumber(std::int32_t n) noexcept {
+    const std::uint32_t gregorian = static_cast<std::uint32_t>(n) + shortDayLift;
+    if (gregorian >= shortDayBound) [[unlikely]]
+        return exactFields(n);
+    const std::uint32_t centuries = (4 * gregorian + 3) / daysInFourCenturies;  // [0:29398]
+    const std::uint32_t julianShift = julianCountOfDayZero - gregorianCountOfDayZero + 3 * shortDayLiftCycles;
+    const std::uint32_t count = gregorian + select(n > lastJulianDay, centuries - centuries / 4, julianShift);
+    return fieldsOfLiftedCount(count, 400 * std::int64_t{shortDayLiftCycles});
 }
 
 }  // namespace kronvar::detail

@@ -12,8 +12,12 @@ listing=$(objdump -d --no-show-raw-insn -C "$binary")
 for side in $sides; do
     for view in perCall bulk; do
         for direction in 0 1 2; do
-            name="(anonymous namespace)::$view<(anonymous namespace)::$side, ((anonymous namespace)::Direction)$direction>(benchmark::State&, (anonymous namespace)::ColumnKind)"
-            body=$(awk -v head="<void $name>:" 'index($0, head) { on = 1; next } on && /^$/ { exit } on' <<<"$listing")
+            # The pass of columns.h where the compiler kept it a function of
+            # its own, else the benchmark function it was inlined into.
+            pass="bench::${view}Pass<bench::$side, (bench::Direction)$direction>(bench::Column const&)>:"
+            name="(anonymous namespace)::$view<bench::$side, (bench::Direction)$direction>(benchmark::State&, bench::ColumnKind, bool)>:"
+            grep -qF "$pass" <<<"$listing" && name=$pass
+            body=$(awk -v head="$name" 'index($0, head) { on = 1; next } on && /^$/ { exit } on' <<<"$listing")
             # The loops of the function that multiply and call nothing
             # through the PLT (the benchmark's bookkeeping does): the
             # conversion's loop, a vectorised one beside it, and the loop

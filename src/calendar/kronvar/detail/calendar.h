@@ -17,9 +17,8 @@
 // predictor learns.
 //
 // From the fields, one way in 64 bits, exact for every value. To the
-// fields, a way in 32 bits for the day numbers whose counts fit them,
-// every year from -1470000 to 1469700, and the same steps in 64 bits for
-// every other day number, reached by a branch.
+// fields, one way in 32 bits, which every year from -1470000 to 1469700
+// takes as it is and every other first moves by whole 400-year cycles.
 #pragma once
 
 #include <algorithm>
@@ -278,37 +277,43 @@ constexpr std::int64_t dayCount(Month m, std::int64_t d, std::int64_t y) noexcep
 // Day number of 1 January of `y` [-2^32:2^32], unwrapped.
 constexpr std::int64_t firstOfYear(std::int64_t y) noexcept { return dayCount(1, 1, y); }
 
-// Date's own calendar, to the fields, for every day number: past the
-// reform the Gregorian count of `n`, which needs no lift there, and up to
-// it its Julian one, both as lifted Julian counts.
-[[gnu::cold, gnu::noinline]] constexpr Fields exactFields(std::int32_t n) noexcept {
-    const std::uint64_t gregorian =
-        julianCountOfGregorianCount(static_cast<std::uint32_t>(n) + std::uint64_t{gregorianCountOfDayZero}) +
-        julianLift;  // meaningful past the reform alone
-    const std::uint64_t count = select(n > lastJulianDay, gregorian, julianLiftedCount(n));
-    return fieldsOfLiftedCount(count, yearLift);
-}
-// The same in 32 bits for day numbers [-536906778:536802278), counts
-// lifted by shortDayLiftCycles: the Gregorian count with its centuries put
-// back, or the Julian count, whose quarter days fit 32 bits.
+// Date's own calendar, to the fields, in 32 bits: past the reform the
+// Gregorian count of `n` with its centuries' left-out leap days put back,
+// and up to it the Julian count, chosen by a select; both lifted by
+// shortDayLiftCycles 400-year cycles, so that day numbers [-536906778:
+// 536802278) have counts whose quarter days fit 32 bits. Every other day
+// number is first moved into that span by whole 400-year cycles, in which
+// each calendar repeats: those above it are Gregorian days, those below it
+// Julian ones.
 inline constexpr std::uint32_t shortDayLiftCycles = 3675;
 inline constexpr std::uint32_t shortDayLift =
-    gregorianCountOfDayZero + daysInFourCenturies * shortDayLiftCycles;  // the Gregorian count's
+    gregorianCountOfDayZero + daysInFourCenturies * shortDayLiftCycles;  // of the Gregorian count
 inline constexpr std::uint32_t shortDayBound = (1u << 30) - (1u << 15);  // of the lifted Gregorian count
 static_assert(
     [] {
         const std::uint32_t last = shortDayBound - 1, centuries = (4 * last + 3) / daysInFourCenturies;
         return last + centuries - centuries / 4 < (1u << 30);
     }(),
-    "the quarter days of the highest short count fit 32 bits");
+    "the quarter days of the highest lifted count fit 32 bits");
 constexpr Fields fieldsOfDayNumber(std::int32_t n) noexcept {
-    const std::uint32_t gregorian = static_cast<std::uint32_t>(n) + shortDayLift;
-    if (gregorian >= shortDayBound) [[unlikely]]
-        return exactFields(n);
+    std::uint32_t gregorian = static_cast<std::uint32_t>(n) + shortDayLift;  // [0:shortDayBound) once moved
+    std::uint32_t yearShift = 0;
+    if (gregorian >= shortDayBound) [[unlikely]] {
+        // 2^17 days are fewer than a cycle, so `cycles` lands the count
+        // inside the span, at most an eighth of the distance past its end.
+        const bool above = n > 0;
+        const std::uint32_t distance = above ? gregorian - shortDayBound : 0u - gregorian;  // [0:2^31)
+        const std::uint32_t cycles = (distance >> 17) + 1;                                  // [1:12287]
+        gregorian =
+            above ? gregorian - daysInFourCenturies * cycles : gregorian + 100 * daysInFourYears * cycles;
+        yearShift = above ? 400 * cycles : 0u - 400 * cycles;
+    }
     const std::uint32_t centuries = (4 * gregorian + 3) / daysInFourCenturies;  // [0:29398]
     const std::uint32_t julianShift = julianCountOfDayZero - gregorianCountOfDayZero + 3 * shortDayLiftCycles;
     const std::uint32_t count = gregorian + select(n > lastJulianDay, centuries - centuries / 4, julianShift);
-    return fieldsOfLiftedCount(count, 400 * std::int64_t{shortDayLiftCycles});
+    Fields f = fieldsOfLiftedCount(count, 400 * std::int64_t{shortDayLiftCycles});
+    f.year = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.year) + yearShift);
+    return f;
 }
 
 }  // namespace kronvar::detail

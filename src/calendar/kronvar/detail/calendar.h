@@ -85,8 +85,8 @@ constexpr std::int64_t floorMod(std::int64_t a) noexcept {  // [0, divisor)
     return a - divisor * floorDiv<divisor>(a);
 }
 
-// `a` if `condition`, else `b`, as a conditional move or a mask: the
-// condition is one no branch predictor learns.
+// `a` if `condition`, else `b`, as a conditional move: the condition is
+// one no branch predictor learns.
 template <typename T>
 constexpr T select(bool condition, T a, T b) noexcept {
 #ifdef __has_builtin
@@ -94,9 +94,7 @@ constexpr T select(bool condition, T a, T b) noexcept {
     if (!std::is_constant_evaluated()) return __builtin_unpredictable(condition) ? a : b;
 #endif
 #endif
-    using U = std::make_unsigned_t<T>;
-    const U mask = U{0} - static_cast<U>(condition);
-    return static_cast<T>(static_cast<U>(b) ^ ((static_cast<U>(a) ^ static_cast<U>(b)) & mask));
+    return static_cast<T>(b + (a - b) * static_cast<T>(condition));
 }
 
 // Months. The days from 1 March to the 1st of month M [3:14] of the year
@@ -272,7 +270,7 @@ constexpr std::int64_t dayCount(Month m, std::int64_t d, std::int64_t y) noexcep
     const std::int64_t leftOut =
         leftOutLeapDays(static_cast<std::uint32_t>(std::max<std::int64_t>(c.marchYear, reformYear)));
     const std::int64_t count = c.years + (c.days - julianCountOfDayZero + level) - leftOut;
-    return select(count > lastJulianDay, count - droppedDays, count);
+    return count - droppedDays * std::int64_t{count > lastJulianDay};
 }
 // Day number of 1 January of `y` [-2^32:2^32], unwrapped.
 constexpr std::int64_t firstOfYear(std::int64_t y) noexcept { return dayCount(1, 1, y); }

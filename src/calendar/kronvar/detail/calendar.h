@@ -210,13 +210,13 @@ constexpr std::uint64_t julianCountOfGregorianCount(std::uint64_t g) noexcept {
 // The year, month and day of a Julian count lifted by `lift` years (and by
 // lift / 4 * daysInFourYears days): [0:2^30) in 32 bits, [0:2^42] in 64.
 template <typename U>
-constexpr Fields fieldsOfLiftedCount(U count, std::int64_t lift) noexcept {
+constexpr Fields fieldsOfLiftedCount(U count, U lift) noexcept {
     const U quarterDays = 4 * count + 3;
     const U marchYear = quarterDays / U{daysInFourYears};  // < 2^31
     const U r = quarterDays % U{daysInFourYears} / 4;      // [0:365] from 1 March
     const U M = monthOfDay(r);                             // [3:14]
     const U early = (M + 3) >> 4;                          // 1 for January and February
-    return {narrow(static_cast<std::int64_t>(marchYear + early) - lift),
+    return {static_cast<std::int32_t>(static_cast<std::uint32_t>(marchYear + early - lift)),
             static_cast<std::int32_t>(M - 12 * early), static_cast<std::int32_t>(daysIntoMonth(r) + 1)};
 }
 // The lifted Julian count of day number `n` [-2^32:2^32] in the proleptic
@@ -226,12 +226,12 @@ constexpr std::uint64_t julianLiftedCount(std::int64_t n) noexcept {
     return static_cast<std::uint64_t>(n + julianCountOfDayZero + julianLift);
 }
 constexpr Fields julianFields(std::int64_t n) noexcept {
-    return fieldsOfLiftedCount(julianLiftedCount(n), yearLift);
+    return fieldsOfLiftedCount(julianLiftedCount(n), std::uint64_t{yearLift});
 }
 constexpr Fields gregorianFields(std::int64_t n) noexcept {
     return fieldsOfLiftedCount(
         julianCountOfGregorianCount(static_cast<std::uint64_t>(n + gregorianCountOfDayZero + gregorianLift)),
-        yearLift);
+        std::uint64_t{yearLift});
 }
 
 // The Pope's reform: Gregorian 15 October 1582 is the first Gregorian day,
@@ -294,24 +294,26 @@ static_assert(
     }(),
     "the quarter days of the highest lifted count fit 32 bits");
 constexpr Fields fieldsOfDayNumber(std::int32_t n) noexcept {
+    // The lifted Gregorian count, and the years its fields are lifted by.
     std::uint32_t gregorian = static_cast<std::uint32_t>(n) + shortDayLift;  // [0:shortDayBound) once moved
-    std::uint32_t yearShift = 0;
+    std::uint32_t lift = 400 * shortDayLiftCycles;
     if (gregorian >= shortDayBound) [[unlikely]] {
-        // 2^17 days are fewer than a cycle, so `cycles` lands the count
-        // inside the span, at most an eighth of the distance past its end.
-        const bool above = n > 0;
-        const std::uint32_t distance = above ? gregorian - shortDayBound : 0u - gregorian;  // [0:2^31)
-        const std::uint32_t cycles = (distance >> 17) + 1;                                  // [1:12287]
-        gregorian =
-            above ? gregorian - daysInFourCenturies * cycles : gregorian + 100 * daysInFourYears * cycles;
-        yearShift = above ? 400 * cycles : 0u - 400 * cycles;
+        // Down by whole Gregorian cycles from above the span, up by Julian
+        // ones from below it, and the lift by 400 years a cycle the other
+        // way. 2^17 days are fewer than a cycle, so `cycles` lands the
+        // count inside the span, at most an eighth of the distance past its
+        // end.
+        const std::uint32_t below = 0u - std::uint32_t{n < 0};  // all bits below the span, none above
+        const std::uint32_t distance =
+            (gregorian ^ below) + (below & (shortDayBound + 1)) - shortDayBound;  // past the end [0:2^31)
+        const std::uint32_t cycles = (distance >> 17) + 1;                        // [1:12287]
+        gregorian += cycles * ((below & (daysInFourCenturies + 100 * daysInFourYears)) - daysInFourCenturies);
+        lift += cycles * ((below & 800) - 400);
     }
     const std::uint32_t centuries = (4 * gregorian + 3) / daysInFourCenturies;  // [0:29398]
     const std::uint32_t julianShift = julianCountOfDayZero - gregorianCountOfDayZero + 3 * shortDayLiftCycles;
     const std::uint32_t count = gregorian + select(n > lastJulianDay, centuries - centuries / 4, julianShift);
-    Fields f = fieldsOfLiftedCount(count, 400 * std::int64_t{shortDayLiftCycles});
-    f.year = static_cast<std::int32_t>(static_cast<std::uint32_t>(f.year) + yearShift);
-    return f;
+    return fieldsOfLiftedCount(count, lift);
 }
 
 }  // namespace kronvar::detail

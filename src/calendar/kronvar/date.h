@@ -372,19 +372,20 @@ public:
     // 25 December 1581 is Gregorian 4 January 1582, in 1582-W01. Unlike
     // weekOfYear(), the week may belong to the year before or after.
     constexpr std::int32_t isoWeek() const noexcept {  // [1:53]
-        const std::int64_t thursday = thursdayOfWeek(dayNumber);
+        const std::int64_t thursday = detail::thursdayOfWeek(dayNumber);
         const std::int32_t y = detail::gregorianFields(thursday).year;
         return static_cast<std::int32_t>((thursday - detail::gregorianDay(y, 1, 1)) / 7 + 1);
     }
     constexpr std::int32_t isoWeekYear() const noexcept {
-        return detail::gregorianFields(thursdayOfWeek(dayNumber)).year;
+        return detail::gregorianFields(detail::thursdayOfWeek(dayNumber)).year;
     }
     // 52 or 53: the weeks of ISO week-year `y`. They repeat every 400
     // years (146097 days are 20871 weeks), so any year is read as one of
     // 0 to 399.
     static constexpr std::int32_t isoWeeksInYear(std::int32_t y) noexcept {
         const std::int64_t inCycle = detail::floorMod<400>(y);
-        return static_cast<std::int32_t>((isoYearStart(inCycle + 1) - isoYearStart(inCycle)) / 7);
+        return static_cast<std::int32_t>((detail::isoYearStart(inCycle + 1) - detail::isoYearStart(inCycle)) /
+                                         7);
     }
 
     // Text, YYYY-MM-DD, of the day the date stands for, in its own calendar:
@@ -506,17 +507,6 @@ private:
     static constexpr bool existsInItsCalendar(Month m, std::int32_t d, std::int32_t y) noexcept {
         if (m < 1 || m > 12 || d < 1 || detail::isDroppedDay(m, d, y)) return false;
         return d <= lastDayOfMonth(m, y);
-    }
-
-    // ISO weeks, through the proleptic Gregorian calendar. The Thursday of
-    // the Monday-to-Sunday week of day number n.
-    static constexpr std::int64_t thursdayOfWeek(std::int64_t n) noexcept {
-        return n - detail::floorMod<7>(n + 4) + 3;  // n + 4 is 0 mod 7 on a Monday
-    }
-    // The Monday that begins ISO week-year `y`, |y| < yearBound: that of
-    // the week of 4 January.
-    static constexpr std::int64_t isoYearStart(std::int64_t y) noexcept {
-        return thursdayOfWeek(detail::gregorianDay(y, 1, 4)) - 3;
     }
 };
 

@@ -252,6 +252,17 @@ constexpr bool isDroppedDay(std::int32_t m, std::int32_t d, std::int32_t y) noex
     return isReformMonth(m, y) && d >= firstDroppedDay && d < firstDroppedDay + droppedDays;
 }
 
+// ISO weeks, through the proleptic Gregorian calendar. The Thursday of the
+// Monday-to-Sunday week of day number n.
+constexpr std::int64_t thursdayOfWeek(std::int64_t n) noexcept {
+    return n - floorMod<7>(n + 4) + 3;  // n + 4 is 0 mod 7 on a Monday
+}
+// The Monday that begins ISO week-year `y`, |y| < yearBound: that of the
+// week of 4 January.
+constexpr std::int64_t isoYearStart(std::int64_t y) noexcept {
+    return thursdayOfWeek(gregorianDay(y, 1, 4)) - 3;
+}
+
 // Date's own calendar, from the fields: the day number of any fields, in
 // 64 bits and not wrapped, for years [-2^32:2^32]: the years before `y` as
 // the rule of their time counts them, the months before `m`, and `d`, then

@@ -15,7 +15,11 @@ compile() {  # COMPILER LEVEL SIDE WAY FLAGS...
     local compiler=$1 level=$2 side=$3 way=$4; shift 4
     "$compiler" -std=c++20 "$level" -Isrc/calendar -c bench/conversion_cost.cpp -o /dev/null \
         "-DKRONVAR_ONE_BULK_LOOP=bench::$side, bench::$way" "$@" 2>&1 |
-        grep "columns.h:$line:" | sed 's/^[^ ]*columns.h:[0-9:]* //' | grep -v '^note: *$' | sort -u | sed 's/^/    /'
+        # The loop's remarks, and the reason GCC gives on the line after
+        # its "couldn't vectorize loop", which names an inlined statement.
+        awk -v at="columns.h:$line:" 'index($0, at) { print; why = /couldn.t vectorize loop/; next }
+                                      why && /not vectorized:/ { print } { why = 0 }' |
+        sed 's/^[^ ]*: //' | grep -v '^note: *$' | sort -u | sed 's/^/    /'
 }
 for level in -O3 -O2; do
     for side in DateSide ChronoSide; do

@@ -85,8 +85,8 @@ constexpr std::int64_t floorMod(std::int64_t a) noexcept {  // [0, divisor)
     return a - divisor * floorDiv<divisor>(a);
 }
 
-// `a` if `condition`, else `b`, as a conditional move: the condition is
-// one no branch predictor learns.
+// `a` if `condition`, else `b`, without a branch: the condition is one no
+// branch predictor learns.
 template <typename T>
 constexpr T select(bool condition, T a, T b) noexcept {
 #ifdef __has_builtin
@@ -198,14 +198,18 @@ constexpr std::int64_t gregorianDay(std::int64_t y, Month m, std::int64_t d) noe
     return gregorianDayOfCount(marchCount(y + yearLift, m, d)) - gregorianLift;
 }
 
-// To the fields. The Julian count of a Gregorian count `g` (from Gregorian
-// 1 March of year 0) [0:2^42], with the leap days left out of its whole
-// centuries put back: centuries of 36524 days but the first of every four,
-// of 36525. A count lifted by gregorianLift comes out lifted by
-// julianLift.
+// To the fields. The leap days left out of the whole centuries of a
+// Gregorian count `g` (from Gregorian 1 March of year 0), [0:2^30) in 32
+// bits, [0:2^42] in 64: centuries of 36524 days but the first of every
+// four, of 36525. Put back, they make `g` the Julian count of the same
+// fields; a count lifted by gregorianLift comes out lifted by julianLift.
+template <typename U>
+constexpr U leftOutCenturyDays(U g) noexcept {
+    const U centuries = (4 * g + 3) / daysInFourCenturies;  // < 2^30
+    return centuries - centuries / 4;
+}
 constexpr std::uint64_t julianCountOfGregorianCount(std::uint64_t g) noexcept {
-    const std::uint64_t centuries = (4 * g + 3) / daysInFourCenturies;  // < 2^30
-    return g + centuries - centuries / 4;
+    return g + leftOutCenturyDays(g);
 }
 // The year, month and day of a Julian count lifted by `lift` years (and by
 // lift / 4 * daysInFourYears days): [0:2^30) in 32 bits, [0:2^42] in 64.
@@ -298,12 +302,8 @@ inline constexpr std::uint32_t shortDayLiftCycles = 3675;
 inline constexpr std::uint32_t shortDayLift =
     gregorianCountOfDayZero + daysInFourCenturies * shortDayLiftCycles;  // of the Gregorian count
 inline constexpr std::uint32_t shortDayBound = (1u << 30) - (1u << 15);  // of the lifted Gregorian count
-static_assert(
-    [] {
-        const std::uint32_t last = shortDayBound - 1, centuries = (4 * last + 3) / daysInFourCenturies;
-        return last + centuries - centuries / 4 < (1u << 30);
-    }(),
-    "the quarter days of the highest lifted count fit 32 bits");
+static_assert(shortDayBound - 1 + leftOutCenturyDays(shortDayBound - 1) < (1u << 30),
+              "the quarter days of the highest lifted count fit 32 bits");
 constexpr Fields fieldsOfDayNumber(std::int32_t n) noexcept {
     // The lifted Gregorian count, and the years its fields are lifted by.
     std::uint32_t gregorian = static_cast<std::uint32_t>(n) + shortDayLift;  // [0:shortDayBound) once moved
@@ -321,9 +321,9 @@ constexpr Fields fieldsOfDayNumber(std::int32_t n) noexcept {
         gregorian += cycles * ((below & (daysInFourCenturies + 100 * daysInFourYears)) - daysInFourCenturies);
         lift += cycles * ((below & 800) - 400);
     }
-    const std::uint32_t centuries = (4 * gregorian + 3) / daysInFourCenturies;  // [0:29398]
     const std::uint32_t julianShift = julianCountOfDayZero - gregorianCountOfDayZero + 3 * shortDayLiftCycles;
-    const std::uint32_t count = gregorian + select(n > lastJulianDay, centuries - centuries / 4, julianShift);
+    const std::uint32_t count =
+        gregorian + select(n > lastJulianDay, leftOutCenturyDays(gregorian), julianShift);
     return fieldsOfLiftedCount(count, lift);
 }
 

@@ -2,9 +2,10 @@
 #include "script/date_format.h"
 
 #include <array>
-#include <charconv>
 #include <cstdlib>
 #include <string_view>
+
+#include "script/decimal.h"
 
 namespace kronvar {
 namespace {
@@ -15,13 +16,12 @@ constexpr std::array<std::string_view, 12> months{"January",   "February", "Marc
 constexpr std::array<std::string_view, 7> weekdays{"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                    "Friday", "Saturday", "Sunday"};  // dayOfWeek 1 to 7
 
-// `value` [0:2^31] in at least `width` digits, zeros in front.
-void appendDigits(std::string& out, std::int64_t value, std::size_t width) {
-    std::array<char, 20> digits{};
-    const std::size_t length = static_cast<std::size_t>(
-        std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr - digits.data());
-    if (length < width) out.append(width - length, '0');
-    out.append(digits.data(), length);
+// The parts joined into one text.
+template <typename... Parts>
+std::string join(const Parts&... parts) {
+    std::string text;
+    (text += ... += parts);
+    return text;
 }
 
 }  // namespace
@@ -37,66 +37,27 @@ std::string_view weekdayName(const Date& date, bool full) {
     return full ? name : name.substr(0, 3);
 }
 
-std::string formatDate(std::string_view format, const Date& date) {
-    std::string out;
+std::string formatDate(std::int32_t layout, char separator, const Date& date) {
+    // The fields as given: the digits of an impossible negative day or
+    // month, which no clock gives, stand without their sign, as ever.
     const std::int64_t year = date.year;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%' || i + 1 == format.size()) {
-            out += format[i];
-            continue;
-        }
-        switch (format[++i]) {
-        case 'd': appendDigits(out, std::llabs(date.day), 2); break;
-        case 'm': appendDigits(out, std::llabs(date.month), 2); break;
-        case 'y': appendDigits(out, std::llabs(year) % 100, 2); break;
-        case 'Y':
-            if (year < 0) out += '-';
-            appendDigits(out, std::llabs(year), 4);
-            break;
-        case 'b': out += monthName(date, false); break;
-        case 'B': out += monthName(date, true); break;
-        case 'a': out += weekdayName(date, false); break;
-        case 'A': out += weekdayName(date, true); break;
-        default: out += format[i]; break;  // "%%"
-        }
+    const std::string d = decimal(std::llabs(date.day), 2), m = decimal(std::llabs(date.month), 2);
+    const std::string y = decimal(year, 4), yy = decimal(std::llabs(year) % 100, 2);
+    const std::string_view mon = monthName(date, false), month = monthName(date, true);
+    const std::string_view wkd = weekdayName(date, false), weekday = weekdayName(date, true);
+    const char s = separator;
+    switch (layout) {
+    case 1: return join(m, s, d, s, y);                         // 10/26/1966
+    case 2: return join(d, s, mon, s, y);                       // 26/Oct/1966
+    case 3: return join(d, s, month, s, y);                     // 26/October/1966
+    case 4: return join(wkd, ' ', d, s, mon, s, y);             // Wed 26/Oct/1966
+    case 5: return join(wkd, ' ', d, s, month, s, y);           // Wed 26/October/1966
+    case 6: return join(weekday, ' ', d, s, month, s, y);       // Wednesday 26/October/1966
+    case 7: return join(mon, ' ', d, ", ", y);                  // Oct 26, 1966
+    case 8: return join(month, ' ', d, ", ", y);                // October 26, 1966
+    case 9: return join(weekday, ' ', month, ' ', d, ", ", y);  // Wednesday October 26, 1966
+    default: return join(m, s, d, s, yy);                       // 10/26/66, layout 0 and any other
     }
-    return out;
-}
-
-std::string buildDateFormat(std::int32_t dateFormat, char separator) {
-    // In these templates "%%" stands for the '%' of a conversion and "%c"
-    // for the separator. Layouts 7 to 9 take no separator.
-    static constexpr std::array<std::string_view, 10> templates{
-        "%%m%c%%d%c%%y",      // 10/26/66
-        "%%m%c%%d%c%%Y",      // 10/26/1966
-        "%%d%c%%b%c%%Y",      // 26/Oct/1966
-        "%%d%c%%B%c%%Y",      // 26/October/1966
-        "%%a %%d%c%%b%c%%Y",  // Wed 26/Oct/1966
-        "%%a %%d%c%%B%c%%Y",  // Wed 26/October/1966
-        "%%A %%d%c%%B%c%%Y",  // Wednesday 26/October/1966
-        "%%b %%d, %%Y",       // Oct 26, 1966
-        "%%B %%d, %%Y",       // October 26, 1966
-        "%%A %%B %%d, %%Y",   // Wednesday October 26, 1966
-    };
-    const std::string_view layout =
-        templates[dateFormat >= 0 && dateFormat <= 9 ? static_cast<std::size_t>(dateFormat) : 0];
-
-    // The separator is text, never a conversion: a '%' goes in as "%%".
-    std::string format;
-    for (std::size_t i = 0; i < layout.size(); ++i) {
-        if (layout[i] == '%' && i + 1 < layout.size()) {
-            ++i;
-            if (layout[i] != 'c') {
-                format += layout[i];
-            } else {
-                if (separator == '%') format += '%';
-                format += separator;
-            }
-        } else {
-            format += layout[i];
-        }
-    }
-    return format;
 }
 
 }  // namespace kronvar

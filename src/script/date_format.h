@@ -11,17 +11,13 @@
 
 namespace kronvar {
 
-// The format of date layout `dateFormat` [0:9] (any other number is layout
-// 0) with `separator` between its parts: (0, '/') gives "%m/%d/%y", (2, '-')
-// gives "%d-%b-%Y". The separator always stands as itself, so (0, '%')
-// gives "%m%%%d%%%y", which formats as "10%26%66". At most 13 characters.
-std::string buildDateFormat(std::int32_t dateFormat, char separator);
-
-// `format` with its conversions filled in from `date`, as strftime would
-// in the "C" locale: %d and %m in two digits, %y the year's last two, %Y
-// the year in at least four digits (0999, 1966, 10000), %b %B %a %A the
-// English names, %% a '%'. Any other character stands as itself.
-std::string formatDate(std::string_view format, const Date& date);
+// The date string of `date` in layout `layout` [0:9] (any other number is
+// layout 0), with `separator` between its parts in layouts 0 to 6, as
+// itself whatever the character: (0, '/') gives "10/26/66", (2, '-')
+// "26-Oct-1966", (0, '%') "10%26%66". Day and month have two digits, the
+// year its last two (layout 0) or at least four (0999, 1966, 10000); the
+// names are English.
+std::string formatDate(std::int32_t layout, char separator, const Date& date);
 
 // "January" or "Jan" for the date's month; "Monday" or "Mon" for its weekday.
 std::string_view monthName(const Date& date, bool full);

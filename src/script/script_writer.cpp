@@ -12,7 +12,7 @@ bool ScriptWriter::open(const std::string& path) { return file_.open(path); }
 
 void ScriptWriter::writeScript(const Settings& s, const Date& day, const std::tm& now) {
     writeLine("@ECHO OFF");
-    writeSetLine("KVDATE", formatDate(buildDateFormat(s.dateFormat, s.separator), day));
+    writeSetLine("KVDATE", formatDate(s.dateFormat, s.separator, day));
     if (s.monthNames && s.longNames) writeSetLine("KVMONTHL", monthName(day, true));
     if (s.monthNames && s.shortNames) writeSetLine("KVMONTHS", monthName(day, false));
     if (s.dayNames && s.longNames) writeSetLine("KVDAYL", weekdayName(day, true));

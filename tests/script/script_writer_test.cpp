@@ -207,12 +207,12 @@ TEST(Script, DateLayouts) {
     const std::string longest = scriptFor(with([](Settings& s) { s.dateFormat = 9; }), instant(2027, 9, 15));
     EXPECT_EQ(longest.substr(0, longest.find("\r\nSET KVDAY=")),
               "@ECHO OFF\r\nSET KVDATE=Wednesday September 15, 2027");
-    EXPECT_EQ(buildDateFormat(0, '/'), "%m/%d/%y");
-    EXPECT_EQ(buildDateFormat(6, '.'), "%A %d.%B.%Y");
     // Regression: the separator '%' once paired with the conversion after
     // it, and layout 0 gave "10%d%y".
-    EXPECT_EQ(buildDateFormat(0, '%'), "%m%%%d%%%y");
-    EXPECT_EQ(buildDateFormat(2, '%'), "%d%%%b%%%Y");
+    for (const auto& [layout, expected] :
+         {std::pair{0, "10%26%66"}, std::pair{2, "26%Oct%1966"}, std::pair{6, "Wednesday 26%October%1966"}}) {
+        EXPECT_EQ(formatDate(layout, '%', Date(day)), expected);
+    }
 }
 
 // Every value is written in the command processor's escaped form, so that

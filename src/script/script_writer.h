@@ -19,9 +19,8 @@ public:
     // when no script can be written there.
     bool open(const std::string& path);
 
-    // Writes every line the settings ask for, in their fixed order: the
-    // date values (KVDATE, the names, the calendar numbers) of `day`, the
-    // time values of the one instant `now`.
+    // Writes "@ECHO OFF", then a SET line for each variable of
+    // scriptVariables(settings, day, now), in its order.
     void writeScript(const Settings& settings, const Date& day, const std::tm& now);
 
     // Writes "SET name=value". The value is escaped for the command
@@ -39,7 +38,6 @@ public:
 
 private:
     void writeLine(std::string_view text);
-    void writeTimeLine(std::string_view name, const char* format, const std::tm& now);
 
     AtomicFile file_;
     std::string script_;  // every line so far; reaches the file at close

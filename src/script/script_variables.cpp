@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "script/script_variables.h"
+
+#include "script/date_format.h"
+#include "script/decimal.h"
+
+namespace kronvar {
+
+std::vector<Variable> scriptVariables(const Settings& s, const Date& day, const std::tm& now) {
+    std::vector<Variable> all;
+    const auto add = [&all](std::string_view name, std::string value) {
+        all.push_back({name, std::move(value)});
+    };
+    add("KVDATE", formatDate(s.dateFormat, s.separator, day));
+    if (s.monthNames && s.longNames) add("KVMONTHL", std::string(monthName(day, true)));
+    if (s.monthNames && s.shortNames) add("KVMONTHS", std::string(monthName(day, false)));
+    if (s.dayNames && s.longNames) add("KVDAYL", std::string(weekdayName(day, true)));
+    if (s.dayNames && s.shortNames) add("KVDAYS", std::string(weekdayName(day, false)));
+    if (s.weekdayNumber) add("KVDOW", decimal(day.dayOfWeek()));
+    if (s.dayOfYearNumber) add("KVDOY", decimal(day.dayOfYear()));
+    if (s.fidoDayOfYear) {
+        // Three digits; the short form drops the first of them.
+        const std::string fido = decimal(day.dayOfYear(), 3);
+        add("KVFFDOY", fido);
+        add("KVFDOY", fido.substr(1));
+    }
+    add("KVDAY", decimal(day.day));
+    add("KVMONTH", decimal(day.month));
+    add("KVYEAR", decimal(day.year));
+    if (s.timeOfDay) {
+        // The 12-hour clock reads 12 for the hours 0 and 12.
+        const int hour12 = now.tm_hour % 12 == 0 ? 12 : now.tm_hour % 12;
+        add("KVHOUR", decimal(s.twelveHour ? hour12 : now.tm_hour, 2));
+        add("KVMINUTE", decimal(now.tm_min, 2));
+        if (s.seconds) add("KVSECONDS", decimal(now.tm_sec, 2));
+        if (s.twelveHour) add("KVAMPM", now.tm_hour < 12 ? "AM" : "PM");
+    }
+    return all;
+}
+
+}  // namespace kronvar

@@ -106,7 +106,7 @@ Outcome runOnce(const std::vector<std::string>& args) {
     now.tm_yday = 59;
     std::ostringstream console, errors;
     const int status = kronvar::run(static_cast<int>(argv.size()), argv.data(), console, errors,
-                                    [&] { return std::optional<std::tm>(now); });
+                                    [&] { return std::optional(kronvar::ClockReading{now}); });
 
     // The script, if any, is the only file in the directory or below it.
     std::optional<std::string> script;

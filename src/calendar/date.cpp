@@ -5,10 +5,7 @@
 #include <ostream>
 #include <string>
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
+#include "clock/local_clock.h"
 
 namespace kronvar {
 
@@ -40,17 +37,9 @@ std::istream& operator>>(std::istream& in, Date& date) {
 }
 
 Date Date::today() noexcept {
-#ifdef _WIN32
-    // The system's own time zone, as Windows shows it: the C runtime's
-    // localtime would follow a TZ variable that some other tool left.
-    SYSTEMTIME local{};
-    GetLocalTime(&local);
-    return Date(static_cast<std::int8_t>(local.wMonth), local.wDay, local.wYear);
-#else
-    const std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
-    return local != nullptr ? Date(*local) : Date();
-#endif
+    // The program's own reading of the clock, so that both give one day.
+    const std::optional<ClockReading> now = readLocalClock();
+    return now ? Date(now->local) : Date();
 }
 
 Date Date::addMonths(std::int32_t n) const noexcept {

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include <ctime>
 #include <iostream>
-#include <optional>
 
 #include "front/run.h"
 
@@ -18,34 +16,9 @@
 #include <csignal>
 #endif
 
+#ifdef _WIN32
 namespace {
 
-// The one reading of the real clock: calendar time, then local time. On
-// Windows the local time is the system's, whatever a TZ variable says, as
-// %TIME% and the taskbar show it; the fraction of the second is dropped.
-std::optional<std::tm> readLocalClock() {
-#ifdef _WIN32
-    SYSTEMTIME local{};
-    GetLocalTime(&local);
-    std::tm t{};
-    t.tm_year = local.wYear - 1900;
-    t.tm_mon = local.wMonth - 1;
-    t.tm_mday = local.wDay;
-    t.tm_hour = local.wHour;
-    t.tm_min = local.wMinute;
-    t.tm_sec = local.wSecond;
-    t.tm_wday = local.wDayOfWeek;  // 0 Sunday, as in tm
-    t.tm_isdst = -1;
-    return t;
-#else
-    const std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
-    if (local == nullptr) return std::nullopt;
-    return *local;
-#endif
-}
-
-#ifdef _WIN32
 // Standard output or standard error for the program's UTF-8 text: a console gets it as UTF-16,
 // whatever its code page, and a file or a pipe gets the UTF-8 bytes. Each
 // line goes out when the stream is flushed at its end.
@@ -85,11 +58,9 @@ private:
     bool console_ = false;
     std::string pending_;
 };
-#endif
 
 }  // namespace
 
-#ifdef _WIN32
 // The wide command line, so that a file name keeps every character Windows
 // can name: it goes on as UTF-8. An option keeps the bytes of the ANSI code
 // page that the narrow command line has always given it, so a separator
@@ -107,7 +78,7 @@ int wmain(int argc, wchar_t** wargv) {
 
     ConsoleBuffer output(STD_OUTPUT_HANDLE), error(STD_ERROR_HANDLE);
     std::ostream console(&output), errors(&error);
-    return kronvar::run(argc, argv.data(), console, errors, readLocalClock);
+    return kronvar::run(argc, argv.data(), console, errors, kronvar::readLocalClock);
 }
 #else
 int main(int argc, char** argv) {
@@ -116,6 +87,6 @@ int main(int argc, char** argv) {
     // write past the file-size limit fails too, instead of ending the run.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    return kronvar::run(argc, argv, std::cout, std::cerr, readLocalClock);
+    return kronvar::run(argc, argv, std::cout, std::cerr, kronvar::readLocalClock);
 }
 #endif

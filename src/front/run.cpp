@@ -74,10 +74,10 @@ int run(int argc, const char* const* argv, std::ostream& console, std::ostream& 
     if (settings.dayOffsetMalformed) return reportInvalidOffset(console, errors);
 
     const std::string path = settings.outputPath.value_or(defaultOutputPath);
-    const std::optional<std::tm> now = clock();
+    const std::optional<ClockReading> now = clock();
     if (!now) return reportError(console, errors, "ERROR: UNABLE TO READ CLOCK", "cannot read the clock");
     // Every date value comes from this one day; the time values from `now`.
-    const Date today(*now);
+    const Date today(now->local);
     const std::int64_t dayNumber = std::int64_t{today.getDayNumber()} + settings.dayOffset;
     if (settings.dayOffset != 0 && (dayNumber < firstDay || dayNumber > lastDay))
         return reportInvalidOffset(console, errors);

@@ -2,19 +2,21 @@
 // One run of the program, from the arguments to the exit status.
 #pragma once
 
-#include <ctime>
 #include <functional>
 #include <iosfwd>
 #include <optional>
+
+#include "clock/local_clock.h"
 
 namespace kronvar {
 
 inline constexpr int exitSuccess = 0;            // usage shown, or script written
 inline constexpr int exitScriptNotWritten = 99;  // no whole script on disk
 
-// The local broken-down time of the run, asked for once; empty when the
-// clock cannot be read.
-using TimeSource = std::function<std::optional<std::tm>()>;
+// The local time of the run, with its milliseconds and UTC offset, asked
+// for once; empty when the clock cannot be read. The program's is
+// readLocalClock.
+using TimeSource = std::function<std::optional<ClockReading>()>;
 
 // Scans the arguments, prints the banner, the settings report and any error
 // on `console`, reads `clock` once and writes the script. On `errors`, which

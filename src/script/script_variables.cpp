@@ -6,7 +6,7 @@
 
 namespace kronvar {
 
-std::vector<Variable> scriptVariables(const Settings& s, const Date& day, const std::tm& now) {
+std::vector<Variable> scriptVariables(const Settings& s, const Date& day, const ClockReading& now) {
     std::vector<Variable> all;
     const auto add = [&all](std::string_view name, std::string value) {
         all.push_back({name, std::move(value)});
@@ -28,12 +28,13 @@ std::vector<Variable> scriptVariables(const Settings& s, const Date& day, const 
     add("KVMONTH", decimal(day.month));
     add("KVYEAR", decimal(day.year));
     if (s.timeOfDay) {
+        const std::tm& t = now.local;
         // The 12-hour clock reads 12 for the hours 0 and 12.
-        const int hour12 = now.tm_hour % 12 == 0 ? 12 : now.tm_hour % 12;
-        add("KVHOUR", decimal(s.twelveHour ? hour12 : now.tm_hour, 2));
-        add("KVMINUTE", decimal(now.tm_min, 2));
-        if (s.seconds) add("KVSECONDS", decimal(now.tm_sec, 2));
-        if (s.twelveHour) add("KVAMPM", now.tm_hour < 12 ? "AM" : "PM");
+        const int hour12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+        add("KVHOUR", decimal(s.twelveHour ? hour12 : t.tm_hour, 2));
+        add("KVMINUTE", decimal(t.tm_min, 2));
+        if (s.seconds) add("KVSECONDS", decimal(t.tm_sec, 2));
+        if (s.twelveHour) add("KVAMPM", t.tm_hour < 12 ? "AM" : "PM");
     }
     return all;
 }

@@ -3,11 +3,11 @@
 // order, for the script writer to put into SET lines.
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "clock/local_clock.h"
 #include "front/settings.h"
 #include "kronvar/date.h"
 
@@ -21,6 +21,6 @@ struct Variable {
 // Every variable the settings ask for, in the script's fixed order: the
 // date values (KVDATE, the names, the calendar numbers) of `day`, the time
 // values of the one instant `now`.
-std::vector<Variable> scriptVariables(const Settings& settings, const Date& day, const std::tm& now);
+std::vector<Variable> scriptVariables(const Settings& settings, const Date& day, const ClockReading& now);
 
 }  // namespace kronvar

@@ -7,7 +7,7 @@ namespace kronvar {
 
 bool ScriptWriter::open(const std::string& path) { return file_.open(path); }
 
-void ScriptWriter::writeScript(const Settings& s, const Date& day, const std::tm& now) {
+void ScriptWriter::writeScript(const Settings& s, const Date& day, const ClockReading& now) {
     writeLine("@ECHO OFF");
     for (const Variable& v : scriptVariables(s, day, now)) writeSetLine(v.name, v.value);
 }

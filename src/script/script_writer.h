@@ -3,10 +3,10 @@
 // ended by CR LF whatever the platform's text files use.
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <string_view>
 
+#include "clock/local_clock.h"
 #include "front/settings.h"
 #include "kronvar/date.h"
 #include "script/atomic_file.h"
@@ -21,7 +21,7 @@ public:
 
     // Writes "@ECHO OFF", then a SET line for each variable of
     // scriptVariables(settings, day, now), in its order.
-    void writeScript(const Settings& settings, const Date& day, const std::tm& now);
+    void writeScript(const Settings& settings, const Date& day, const ClockReading& now);
 
     // Writes "SET name=value". The value is escaped for the command
     // processor (^& ^| ^< ^> ^^ and %%), so that the variable holds exactly

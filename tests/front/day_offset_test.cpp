@@ -34,8 +34,8 @@ struct Clock {
 };
 
 kronvar::testing::InProcess runAt(const TempDir& dir, const Clock& at, const std::vector<std::string>& args) {
-    return kronvar::testing::runInProcess(dir, args,
-                                          kronvar::testing::instant(at.year, at.month, at.day, 14, 30, 0));
+    return kronvar::testing::runInProcess(
+        dir, args, ClockReading{kronvar::testing::instant(at.year, at.month, at.day, 14, 30, 0)});
 }
 
 // What the script must say of a day: the ten layouts of KVDATE with the

@@ -3,7 +3,6 @@
 // with a clock the test gives, its console and error stream captured.
 #pragma once
 
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -25,7 +24,7 @@ struct InProcess {
 // Runs with `args` in `dir`, where `now` is what the clock reads (empty: a
 // clock that cannot be read).
 inline InProcess runInProcess(const TempDir& dir, const std::vector<std::string>& args,
-                              const std::optional<std::tm>& now) {
+                              const std::optional<ClockReading>& now) {
     std::vector<const char*> argv{"kronvar"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     int readings = 0;

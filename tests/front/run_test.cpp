@@ -31,7 +31,8 @@ Outcome runIn(const kronvar::testing::TempDir& dir, const std::vector<std::strin
               bool clockWorks = true) {
     return kronvar::testing::runInProcess(
         dir, args,
-        clockWorks ? std::optional(kronvar::testing::instant(1998, 3, 5, 14, 30, 0)) : std::nullopt);
+        clockWorks ? std::optional(ClockReading{kronvar::testing::instant(1998, 3, 5, 14, 30, 0)})
+                   : std::nullopt);
 }
 
 TEST(Run, WithoutArgumentsOrWithHelpOnlyTheUsageIsShown) {

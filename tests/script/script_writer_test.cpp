@@ -30,11 +30,13 @@ void everyLine(Settings& s) {
     s.timeOfDay = s.seconds = s.twelveHour = true;
 }
 
-std::string scriptFor(const Settings& settings, const std::tm& now) {
+// The script at local time `now`, its milliseconds and UTC offset (seconds).
+std::string scriptFor(const Settings& settings, const std::tm& now, std::int32_t millisecond = 0,
+                      std::int32_t utcOffset = 0) {
     const kronvar::testing::TempDir dir;
     ScriptWriter writer;
     EXPECT_TRUE(writer.open(dir.file("S.CMD")));
-    writer.writeScript(settings, Date(now), now);
+    writer.writeScript(settings, Date(now), {now, millisecond, utcOffset});
     EXPECT_TRUE(writer.close());
     return kronvar::testing::readFile(dir.file("S.CMD"));
 }
@@ -255,7 +257,7 @@ TEST(Script, AnExistingFileIsOverwrittenWhateverItsLength) {
         kronvar::testing::writeFile(path, std::string(oldLength, 'x'));
         ScriptWriter writer;
         ASSERT_TRUE(writer.open(path));
-        writer.writeScript(Settings{}, Date(instant(1998, 3, 5)), instant(1998, 3, 5));
+        writer.writeScript(Settings{}, Date(instant(1998, 3, 5)), {instant(1998, 3, 5)});
         ASSERT_TRUE(writer.close());
         EXPECT_EQ(kronvar::testing::readFile(path), script);
     }
@@ -272,12 +274,12 @@ TEST(Script, OpenAndWriteFailuresAreReported) {
 #ifndef _WIN32
     ScriptWriter nothing;
     ASSERT_TRUE(nothing.open("/dev/null"));
-    nothing.writeScript(Settings{}, Date(instant(1998, 3, 5)), instant(1998, 3, 5));
+    nothing.writeScript(Settings{}, Date(instant(1998, 3, 5)), {instant(1998, 3, 5)});
     EXPECT_TRUE(nothing.close()) << "a device is written, not cut to length";
 
     ScriptWriter full;
     ASSERT_TRUE(full.open("/dev/full"));
-    full.writeScript(Settings{}, Date(instant(1998, 3, 5)), instant(1998, 3, 5));
+    full.writeScript(Settings{}, Date(instant(1998, 3, 5)), {instant(1998, 3, 5)});
     EXPECT_FALSE(full.close()) << "a script that never reached the disk is not written";
 #endif
 }

@@ -177,8 +177,11 @@ public:
         : Date(static_cast<Month>(std::int64_t{t.tm_mon} + 1), t.tm_mday,
                detail::narrow(std::int64_t{t.tm_year} + 1900)) {}
 
-    // Today in local time, read once from the system clock; 1 January of
-    // year 1 when the clock cannot be read.
+    // Today's local date, from one reading of the system clock: in the zone
+    // TZ names on POSIX systems (clock_gettime, then localtime_r); on
+    // Windows in the system's own time zone, as the taskbar shows it,
+    // whatever a TZ variable says (the C runtime's localtime would follow
+    // one). 1 January of year 1 when the clock cannot be read.
     static Date today() noexcept;
 
     static constexpr std::int32_t unixEpochDayNumber = 719165;  // 1 January 1970, sys_days{}

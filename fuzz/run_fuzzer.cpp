@@ -105,8 +105,9 @@ Outcome runOnce(const std::vector<std::string>& args) {
     now.tm_wday = 2;
     now.tm_yday = 59;
     std::ostringstream console, errors;
-    const int status = kronvar::run(static_cast<int>(argv.size()), argv.data(), console, errors,
-                                    [&] { return std::optional(kronvar::ClockReading{now}); });
+    const int status = kronvar::run(static_cast<int>(argv.size()), argv.data(), console, errors, [&] {
+        return std::optional(kronvar::ClockReading{now, 42, 20700});
+    });
 
     // The script, if any, is the only file in the directory or below it.
     std::optional<std::string> script;

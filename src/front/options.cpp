@@ -121,7 +121,7 @@ std::string applyOption(const char* arg, Settings& s) {
     case 'B': case 'b': s.longNames = true; s.shortNames = true; break;
     case 'D': case 'd': s.dayNames = true; break;
     case 'F': case 'f': return applyFormat(arg, s);
-    case 'I': case 'i': s.isoValues = true; break;
+    case 'I': case 'i': s.isoValues = true; break;  // not part of -A
     case 'L': case 'l': s.longNames = true; s.shortNames = false; break;
     case 'M': case 'm': s.monthNames = true; break;
     case 'N': case 'n':
@@ -218,6 +218,7 @@ void printUsage(std::ostream& out) {
         "      -/ --    Separator character for date string",
         "       -F#     Date format (# = 0 to 9)            ",
         "       -N#     Date # days from today (-N-1 = yesterday)",
+        "       -I      Generate ISO date/week/time and count variables",
         "examples of Date format",
         "0 = 10/26/66               5 = WED 26-OCTOBER-1966       ",
         "1 = 10/26/1966             6 = WEDNESDAY 26-OCTOBER-1966 ",
@@ -243,6 +244,7 @@ void printSettingsReport(std::ostream& out, const Settings& s) {
         << "      Date Format : " << s.dateFormat << std::endl;
     if (s.dayOffset != 0)
         out << "       Day Offset : " << (s.dayOffset > 0 ? "+" : "") << s.dayOffset << std::endl;
+    if (s.isoValues) out << "       ISO Values : YES" << std::endl;
     out << "             Time : " << yesNo(s.timeOfDay) << (s.seconds ? " (w/Seconds)" : "") << std::endl
         << "          12-Hour : " << yesNo(s.twelveHour) << std::endl
         << "-------Settings--------" << std::endl;

@@ -20,7 +20,7 @@ struct Settings {
     bool seconds = false;             // KVSECONDS, with timeOfDay only
     bool twelveHour = false;          // 12-hour KVHOUR and KVAMPM, with timeOfDay only
     bool quiet = false;               // no settings report
-    bool isoValues = false;           // the ISO date and week, time and count lines (-I)
+    bool isoValues = false;           // KVISODATE to KVDAYNUM; KVISOTIME to KVUTCOFFSET with timeOfDay
     char separator = '/';             // between the parts of date layouts 0 to 6
     std::int32_t dateFormat = 0;      // [0:9]
     std::int32_t dayOffset = 0;       // the script's date is this many days from today [-9999999:9999999]

@@ -5,6 +5,21 @@
 #include "script/decimal.h"
 
 namespace kronvar {
+namespace {
+
+// Local time minus UTC as +HHMM or -HHMM, truncated toward zero to whole
+// minutes, as the seconds of a time are: -4:56:02 is -0456, and an
+// offset under a minute is +0000.
+std::string utcOffsetText(std::int32_t seconds) {
+    const std::int64_t minutes = seconds / 60;
+    const std::int64_t size = minutes < 0 ? -minutes : minutes;
+    std::string text(1, minutes < 0 ? '-' : '+');
+    appendDecimal(text, size / 60, 2);
+    appendDecimal(text, size % 60, 2);
+    return text;
+}
+
+}  // namespace
 
 std::vector<Variable> scriptVariables(const Settings& s, const Date& day, const ClockReading& now) {
     std::vector<Variable> all;
@@ -35,6 +50,22 @@ std::vector<Variable> scriptVariables(const Settings& s, const Date& day, const 
         add("KVMINUTE", decimal(t.tm_min, 2));
         if (s.seconds) add("KVSECONDS", decimal(t.tm_sec, 2));
         if (s.twelveHour) add("KVAMPM", t.tm_hour < 12 ? "AM" : "PM");
+    }
+    if (s.isoValues) {
+        // ISO 8601's forms, of the date in the calendar's own view (Julian
+        // before 15 October 1582) and of its proleptic Gregorian week.
+        add("KVISODATE", day.toString());
+        add("KVISOWEEK", decimal(day.isoWeekYear(), 4) + "-W" + decimal(day.isoWeek(), 2));
+        add("KVLASTDAY", decimal(day.lastDayOfMonth()));
+        add("KVDAYNUM", decimal(day.getDayNumber()));
+        if (s.timeOfDay) {
+            const std::tm& t = now.local;
+            add("KVISOTIME", decimal(t.tm_hour, 2) + ':' + decimal(t.tm_min, 2) + ':' + decimal(t.tm_sec, 2));
+            add("KVSECOFDAY",
+                decimal(std::int64_t{t.tm_hour} * 3600 + std::int64_t{t.tm_min} * 60 + t.tm_sec));
+            add("KVMSEC", decimal(now.millisecond, 3));
+            add("KVUTCOFFSET", utcOffsetText(now.utcOffset));
+        }
     }
     return all;
 }

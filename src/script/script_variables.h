@@ -20,7 +20,7 @@ struct Variable {
 
 // Every variable the settings ask for, in the script's fixed order: the
 // date values (KVDATE, the names, the calendar numbers) of `day`, the time
-// values of the one instant `now`.
+// values of the one instant `now`, then the ISO values of both.
 std::vector<Variable> scriptVariables(const Settings& settings, const Date& day, const ClockReading& now);
 
 }  // namespace kronvar

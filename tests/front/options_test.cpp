@@ -277,21 +277,30 @@ TEST(Options, SettingsReportIsExact) {
     expected.replace(expected.find("Time : NO "), 10, "Time : YES");
     EXPECT_EQ(timeReport.str(), expected);
 
-    // The day offset, with its sign, after the date format, only when it is not 0.
-    for (const auto& [argument, line] :
-         {std::pair{"-N-1", "-1"}, std::pair{"-N7", "+7"}, std::pair{"-N+0", ""}}) {
-        SCOPED_TRACE(argument);
-        Settings offset;
-        const char* withOffset[] = {"kronvar", argument};
-        ASSERT_TRUE(parseArguments(2, withOffset, offset));
-        std::ostringstream offsetReport;
-        printSettingsReport(offsetReport, offset);
-        std::string shown = kronvar::testing::fixture("report-defaults.txt");
-        if (*line != '\0') {
-            shown.insert(shown.find("             Time : "),
-                         std::string("       Day Offset : ") + line + "\n");
-        }
-        EXPECT_EQ(offsetReport.str(), shown);
+    // The day offset, with its sign, after the date format, only when it is
+    // not 0; then "ISO Values", only with -I (-A leaves it out, as above).
+    struct Row {
+        std::vector<const char*> args;
+        std::string lines;  // before the Time line
+    };
+    const Row rows[] = {
+        {{"-N-1"}, "       Day Offset : -1\n"},
+        {{"-N7"}, "       Day Offset : +7\n"},
+        {{"-N+0"}, ""},
+        {{"-I"}, "       ISO Values : YES\n"},
+        {{"-I", "-N-1"}, "       Day Offset : -1\n       ISO Values : YES\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args[0]);
+        std::vector<const char*> words{"kronvar"};
+        words.insert(words.end(), row.args.begin(), row.args.end());
+        Settings settings;
+        ASSERT_TRUE(parseArguments(static_cast<int>(words.size()), words.data(), settings));
+        std::ostringstream shown;
+        printSettingsReport(shown, settings);
+        std::string want = kronvar::testing::fixture("report-defaults.txt");
+        want.insert(want.find("             Time : "), row.lines);
+        EXPECT_EQ(shown.str(), want);
     }
 }
 

@@ -16,9 +16,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
 export LC_ALL=C
 
 # Each case: name, arguments, separator, layout and lines, split by $us.
-# lines: base (KVDATE KVDAY KVMONTH KVYEAR), all (-A), all12 (-A -P), long (-A -L)
+# lines: base (KVDATE KVDAY KVMONTH KVYEAR), all (-A), all12 (-A -P), long (-A -L),
+# iso (-A -I)
 us=$'\x1f'
-cases=("all${us}-A${us}/${us}0${us}all" "all12${us}-A -P${us}/${us}0${us}all12" "long${us}-A -L${us}/${us}0${us}long")
+cases=("all${us}-A${us}/${us}0${us}all" "all12${us}-A -P${us}/${us}0${us}all12" "long${us}-A -L${us}/${us}0${us}long"
+       "iso${us}-A -I${us}/${us}0${us}iso")
 for layout in 0 1 2 3 4 5 6 7 8 9; do cases+=("layout$layout${us}-F$layout${us}/${us}$layout${us}base"); done
 # Every printable character that is no option letter, as the separator of
 # layout 2; each goes through the command line as one argument, "-X".
@@ -31,9 +33,10 @@ done
 templates=("%m%c%d%c%y" "%m%c%d%c%Y" "%d%c%b%c%Y" "%d%c%B%c%Y" "%a %d%c%b%c%Y"
            "%a %d%c%B%c%Y" "%A %d%c%B%c%Y" "%b %d, %Y" "%B %d, %Y" "%A %B %d, %Y")
 
-# The variables one case must hold at epoch second $1, as sorted NAME=value lines.
+# The variables one case must hold at epoch second $1, as sorted NAME=value
+# lines; -I's milliseconds are those the processor set, if three digits.
 expected() {
-    local t=$1 separator=$2 layout=$3 lines=$4
+    local t=$1 separator=$2 layout=$3 lines=$4 msec=${5:-}
     local format=${templates[layout]} literal=$separator
     [ "$literal" != % ] || literal=%%  # the separator is text to date as well
     format=${format//%c/"$literal"}  # quoted: a bare & would stand for the match
@@ -59,6 +62,16 @@ expected() {
             else
                 echo "KVHOUR=$(d %H)"
             fi
+        fi
+        if [ "$lines" = iso ]; then
+            echo "KVISODATE=$(d %F)"
+            echo "KVISOWEEK=$(d %G-W%V)"
+            echo "KVLASTDAY=$(date -u -d "$(d %Y-%m-01) 1 month -1 day" +%-d)"
+            echo "KVDAYNUM=$((t / 86400 + 719165))"  # day number of 1 January 1970, UTC's days
+            echo "KVISOTIME=$(d %T)"
+            echo "KVSECOFDAY=$((t % 86400))"
+            echo "KVMSEC=$msec"
+            echo "KVUTCOFFSET=$(d %z)"
         fi
     } | LC_ALL=C sort
 }
@@ -125,10 +138,11 @@ for entry in "${cases[@]}"; do
         [ "$expansion" = on ] && [ "$separator" = '!' ] && continue
         actual=$(awk -v name="==$name:$expansion" '$0 == name { on = 1; next } /^==/ { on = 0 } on' out.txt)
         matched=0
-        # From a second before: the program's time() reads the kernel's
-        # coarse clock, which can lag date's by a tick across a second.
+        msec=$(sed -n 's/^KVMSEC=\([0-9][0-9][0-9]\)$/\1/p' <<<"$actual")
+        # From a second before: the program's clock (under Wine, Windows'
+        # system time) and date's need not tick at the same moment.
         for ((t = from - 1; t <= to + 1; ++t)); do
-            if [ "$actual" = "$(expected "$t" "$separator" "$layout" "$lines")" ]; then matched=1; break; fi
+            if [ "$actual" = "$(expected "$t" "$separator" "$layout" "$lines" "$msec")" ]; then matched=1; break; fi
         done
         checked=$((checked + 1))
         if ((matched)); then
@@ -136,7 +150,7 @@ for entry in "${cases[@]}"; do
         else
             fail "$name, delayed expansion $expansion ($args -$separator): the processor set"
             printf '%s\n' "$actual" | sed 's/^/       /'
-            echo "     expected"; expected "$from" "$separator" "$layout" "$lines" | sed 's/^/       /'
+            echo "     expected"; expected "$from" "$separator" "$layout" "$lines" "$msec" | sed 's/^/       /'
         fi
     done
 done

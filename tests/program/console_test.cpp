@@ -3,8 +3,11 @@
 // status, console text, and which files it creates or changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -79,6 +82,55 @@ TEST(Program, TheUsersLocaleDoesNotChangeTheValues) {
     std::setlocale(LC_ALL, "C");
     if (!installed) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed here";
     expectVariablesOfTheRun({"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8", "LC_TIME=de_DE.UTF-8"});
+}
+
+// What -I -T must hold at instant `t` in the zone TZ names in this process:
+// the C library's and <chrono>'s account of it, not the program's.
+std::map<std::string, std::string> isoValuesAt(std::time_t t) {
+    std::tm l{};
+    localtime_r(&t, &l);
+    using namespace std::chrono;
+    const year_month_day day{year{l.tm_year + 1900}, month{static_cast<unsigned>(l.tm_mon + 1)},
+                             std::chrono::day{static_cast<unsigned>(l.tm_mday)}};
+    const auto last = year_month_day_last{day.year(), month_day_last{day.month()}}.day();
+    return {{"KVISODATE", formatted("%Y-%m-%d", l)},
+            {"KVISOWEEK", formatted("%G-W%V", l)},
+            {"KVLASTDAY", std::to_string(static_cast<unsigned>(last))},
+            {"KVDAYNUM", std::to_string(sys_days{day}.time_since_epoch().count() + 719165)},
+            {"KVHOUR", formatted("%H", l)},
+            {"KVISOTIME", formatted("%H:%M:%S", l)},
+            {"KVSECOFDAY", std::to_string(l.tm_hour * 3600 + l.tm_min * 60 + l.tm_sec)},
+            {"KVUTCOFFSET", formatted("%z", l)}};
+}
+
+// The static program reads the zone TZ names as the C library does, in
+// zones of every kind of offset; the turning itself is checked on both
+// sides of summer time by LocalClock against Python's zoneinfo.
+TEST(Program, IsoValuesHoldTheInstantOfTheRunInTheZoneTZNames) {
+    for (const char* zone :
+         {"UTC", "America/New_York", "Europe/Berlin", "Asia/Kolkata", "Asia/Kathmandu", "America/St_Johns",
+          "Australia/Lord_Howe", "Pacific/Chatham", "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        const TempDir dir;
+        const std::time_t before = std::time(nullptr);
+        const auto result = kronvarIn(dir, {"-Q", "-T", "-I"}, {std::string("TZ=") + zone});
+        const std::time_t after = std::time(nullptr);
+        ASSERT_EQ(result.status, 0);
+        auto values = kronvar::testing::readScript(readFile(dir.file("KRONENV.CMD"))).values();
+        const std::string msec = values["KVMSEC"];
+        EXPECT_TRUE(msec.size() == 3 && msec.find_first_not_of("0123456789") == std::string::npos) << msec;
+        bool matched = false;
+        for (std::time_t t = before - 1; t <= after + 1 && !matched; ++t) {
+            const auto expected = isoValuesAt(t);
+            matched = std::all_of(expected.begin(), expected.end(),
+                                  [&](const auto& pair) { return values[pair.first] == pair.second; });
+        }
+        EXPECT_TRUE(matched) << readFile(dir.file("KRONENV.CMD"));
+    }
+    unsetenv("TZ");
+    tzset();
 }
 
 TEST(Program, ConsoleStatusAndFiles) {

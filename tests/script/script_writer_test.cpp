@@ -145,6 +145,30 @@ TEST(Script, EachSwitchAloneWritesItsOwnLines) {
     }
 }
 
+// The last lines of -T -I: the time in ISO's form and in seconds of the
+// day, the clock's milliseconds in three digits, and its UTC offset as
+// +HHMM, truncated toward zero to whole minutes as the seconds are.
+TEST(Script, TheClocksMillisecondsAndUtcOffset) {
+    struct Row {
+        std::int32_t millisecond, utcOffset;
+        std::string msec, offset;
+    };
+    const Row rows[] = {
+        {0, 0, "000", "+0000"},      {250, 20700, "250", "+0545"}, {999, -12600, "999", "-0330"},
+        {42, 45900, "042", "+1245"}, {1, 50400, "001", "+1400"},   {0, -39600, "000", "-1100"},
+        {0, -59, "000", "+0000"},    {0, 59, "000", "+0000"},      {0, -60, "000", "-0001"},
+        {0, -17762, "000", "-0456"}, {0, 4772, "000", "+0119"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.utcOffset);
+        const std::string script = scriptFor(with([](Settings& s) { s.timeOfDay = s.isoValues = true; }),
+                                             instant(2027, 1, 2, 23, 5, 9), r.millisecond, r.utcOffset);
+        EXPECT_EQ(script.substr(script.find("SET KVISOTIME=")),
+                  "SET KVISOTIME=23:05:09\r\nSET KVSECOFDAY=83109\r\nSET KVMSEC=" + r.msec +
+                      "\r\nSET KVUTCOFFSET=" + r.offset + "\r\n");
+    }
+}
+
 // The calendar lines, which do not go through strftime (whose KVDATE for
 // such a year Windows' C runtime leaves empty).
 TEST(Script, YearsOfFiveDigits) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,10 +23,13 @@ struct ProgramResult {
 };
 
 // Runs `program` with `args` in `directory`. `environment` entries
-// ("NAME=value") are added to a clean environment that pins TZ to UTC.
+// ("NAME=value") are added to a clean environment that pins TZ to UTC
+// unless they name a TZ of their own.
 inline ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& directory, std::vector<std::string> environment = {}) {
-    environment.insert(environment.begin(), "TZ=UTC");
+    const bool zoned = std::any_of(environment.begin(), environment.end(),
+                                   [](const std::string& e) { return e.rfind("TZ=", 0) == 0; });
+    if (!zoned) environment.insert(environment.begin(), "TZ=UTC");
     if (const char* path = std::getenv("PATH")) environment.push_back(std::string("PATH=") + path);
     // Sanitizer settings reach the child so that it fails the same way.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {

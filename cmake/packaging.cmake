@@ -20,14 +20,15 @@ if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME "kronvar-${PROJECT_VERSION}-windows-x86_64")
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
     # README.txt (the guide for cmd users, CR LF) and kronvar.html, the
-    # manual page made into HTML by mandoc.
+    # manual for Windows (from the manual page's source) made into HTML by mandoc.
     find_program(KRONVAR_MANDOC mandoc REQUIRED)
     set(docs "${PROJECT_BINARY_DIR}/windows-docs")
     add_custom_command(OUTPUT "${docs}/README.txt" "${docs}/kronvar.html" "${docs}/LICENSE.txt"
         COMMAND "${CMAKE_COMMAND}" -E make_directory "${docs}"
-        COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/windows-docs.sh" "${KRONVAR_MANDOC}" "${KRONVAR_MANUAL}"
+        COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/windows-docs.sh" "${KRONVAR_MANDOC}" "${KRONVAR_WINDOWS_MANUAL}"
                 "${KRONVAR_GUIDE}" "${PROJECT_SOURCE_DIR}/LICENSE" "${docs}"
-        DEPENDS "${KRONVAR_MANUAL}" "${KRONVAR_GUIDE}" "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/cmake/windows-docs.sh"
+        DEPENDS "${KRONVAR_WINDOWS_MANUAL}" "${KRONVAR_GUIDE}" "${PROJECT_SOURCE_DIR}/LICENSE"
+                "${PROJECT_SOURCE_DIR}/cmake/windows-docs.sh"
         COMMENT "Rendering the manual and the licence for the Windows package")
     add_custom_target(kronvar_windows_docs ALL DEPENDS "${docs}/README.txt" "${docs}/kronvar.html" "${docs}/LICENSE.txt")
     include(CPack)

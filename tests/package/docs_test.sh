@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The documents: the manual page passes groff's and mandoc's lint; the
+# The documents: the manual page and the manual for Windows made from its
+# source pass groff's and mandoc's lint, each with its own system's matter; the
 # tables of the README and HACKING.md render as tables (every row with its
 # header's cells, and the text after a table outside it); the README shows
 # the very example script that the manual page and the Windows package
 # carry, and recipes of the guide for cmd users as they stand there; every
 # source file names its licence, and no include climbs with "..".
-# Usage: docs_test.sh SOURCE-DIR MANUAL
+# Usage: docs_test.sh SOURCE-DIR MANUAL WINDOWS-MANUAL
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
-source=$1 manual=$2
+source=$1 manual=$2 windowsManual=$3
 
-warnings=$(groff -ww -z -man "$manual" 2>&1)
-[ -z "$warnings" ] || fail "groff: $warnings"
-if command -v mandoc >/dev/null; then
-    mandoc -T lint -W style "$manual" || fail "mandoc's lint, above"
-else
-    echo "SKIPPED mandoc's lint: mandoc is not installed"
-fi
+for page in "$manual" "$windowsManual"; do
+    warnings=$(groff -ww -z -man "$page" 2>&1)
+    [ -z "$warnings" ] || fail "groff, $(basename "$page"): $warnings"
+    if command -v mandoc >/dev/null; then
+        mandoc -T lint -W style "$page" || fail "mandoc's lint of $(basename "$page"), above"
+    else
+        echo "SKIPPED mandoc's lint: mandoc is not installed"
+    fi
+done
 
 if command -v cmark-gfm >/dev/null; then
     # Cells per row of each table, against its header's.
@@ -50,11 +53,17 @@ for n in $(cut -f1 <<<"$blocks" | sort -un); do
     ((found)) || { fail "the README's bat block $n is neither man/example.cmd nor a block of man/README.txt:"; echo "$shown"; }
 done
 ((showsExample)) || fail "the README does not show man/example.cmd"
-# The Debian manual speaks of POSIX systems, and shows every recipe of the guide.
+# The Debian manual speaks of POSIX systems and not of errorlevel 9009, the
+# Windows one the other way round; both show every recipe of the guide.
 grep -q '^\.SH POSIX SYSTEMS' "$manual" || fail "the manual page has no POSIX SYSTEMS section"
+grep -q '^\.B 9009' "$manual" && fail "the manual page explains errorlevel 9009, cmd's"
+grep -q 'POSIX' "$windowsManual" && fail "the manual for Windows speaks of POSIX"
+grep -q '^\.B 9009' "$windowsManual" || fail "the manual for Windows does not explain errorlevel 9009"
 for name in $(guideBlocks "$guide" | grep '^R'); do
     title=$(tr -d '\r' <"$guide" | sed -n "s/^$name\. //p" | sed 's/ -/ \\-/g')
-    grep -qxF "$title" "$manual" || fail "the manual page lacks recipe $name: $title"
+    for page in "$manual" "$windowsManual"; do
+        grep -qxF "$title" "$page" || fail "$(basename "$page") lacks recipe $name: $title"
+    done
 done
 # The guide is plain ASCII: cmd and Notepad read it in the OEM code page.
 if LC_ALL=C grep -n '[^ -~]' "$guide"; then fail "man/README.txt has characters other than printable ASCII"; fi

@@ -31,10 +31,17 @@ for text in README.txt LICENSE.txt example.cmd; do
 done
 head -n1 "$unpacked/README.txt" | grep -q "^KRONVAR $version - the date and time for batch files" &&
     grep -q '<html' "$unpacked/kronvar.html" || { echo "README.txt is not the guide, or kronvar.html not the manual"; exit 1; }
-# The manual for Windows, without the section a cmd user would only skip.
-grep -q 'POSIX SYSTEMS' "$unpacked/kronvar.html" && { echo "kronvar.html has the POSIX SYSTEMS section"; exit 1; }
-grep -q 'EXAMPLES' "$unpacked/kronvar.html" && grep -q 'ENVIRONMENT' "$unpacked/kronvar.html" ||
-    { echo "kronvar.html lacks EXAMPLES or ENVIRONMENT"; exit 1; }
+# The manual for Windows: no manual section anywhere, not even in its
+# title, nothing of POSIX systems or Wine; its examples, its environment and
+# the errorlevels a batch file meets.
+html=$unpacked/kronvar.html
+if grep -noE '[A-Za-z]+\([0-9]\)' "$html"; then echo "kronvar.html refers to manual sections"; exit 1; fi
+for word in 'kill -9' SIGKILL POSIX Unix Wine sticky 'symbolic link' /dev/; do
+    if grep -nF -- "$word" "$html"; then echo "kronvar.html speaks of $word"; exit 1; fi
+done
+for text in EXAMPLES ENVIRONMENT '<b>9009</b>' '<b>99</b>' 'The system cannot find the path specified.' KVUTCOFFSET; do
+    grep -qF -- "$text" "$html" || { echo "kronvar.html lacks $text"; exit 1; }
+done
 echo "stripped, with its version resource; the texts end lines with CR LF"
 
 mkdir "$work/elsewhere"

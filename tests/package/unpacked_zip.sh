@@ -24,6 +24,15 @@ atInstant() {
     LD_PRELOAD=$faketimeLibrary FAKETIME="$instant" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 "$@"
 }
 
+# Runs command $2... with the clock of every process frozen at the local
+# time that file $1 holds when the process starts ("2027-01-05 08:04:09"),
+# so that one batch file can move the clock between the programs it runs.
+atClockFile() {
+    local file=$1; shift
+    LD_PRELOAD=$faketimeLibrary FAKETIME_TIMESTAMP_FILE="$file" FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        NO_FAKE_STAT=1 "$@"
+}
+
 # Batch file $1 in cmd, from current folder $2, output in $3 with LF ends;
 # one more try where Wine's cmd under load fails to start a program it has.
 # Extra arguments go before the command, such as atInstant and its instant.

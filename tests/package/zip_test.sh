@@ -58,12 +58,20 @@ for instant in "2026-12-31 23:59:59" "2027-01-05 08:04:09"; do
         { echo "example.cmd failed:"; cat "$work/example"; exit 1; }
     day=$(date -d "$instant" +%Y-%m-%d)
     want="Logged to backup-$day.log
-KVDATE=$(date -d "$instant" +%m/%d/%Y)
+KVDATE=$(date -d "$instant" +%m/%d/%y)
 KVDAY=$(date -d "$instant" +%-d)
+KVDAYNUM=$(($(date -d "$instant" +%s) / 86400 + 719165))
 KVHOUR=$(date -d "$instant" +%H)
+KVISODATE=$day
+KVISOTIME=$(date -d "$instant" +%T)
+KVISOWEEK=$(date -d "$instant" +%G-W%V)
+KVLASTDAY=$(date -d "$(date -d "$instant" +%Y-%m-01) 1 month -1 day" +%-d)
 KVMINUTE=$(date -d "$instant" +%M)
 KVMONTH=$(date -d "$instant" +%-m)
+KVMSEC=000
+KVSECOFDAY=$(($(date -d "$instant" +%s) % 86400))
 KVSECONDS=$(date -d "$instant" +%S)
+KVUTCOFFSET=+0000
 KVYEAR=$(date -d "$instant" +%Y)"
     [ "$(cat "$work/example")" = "$want" ] || { echo "example.cmd at $instant showed:"; cat "$work/example"; exit 1; }
     logs=$(cd "$unpacked" && ls ./*.log)

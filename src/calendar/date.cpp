@@ -10,8 +10,8 @@
 namespace kronvar {
 
 std::string YearMonthDay::toString() const {
-    char text[14];
-    return {text, toChars(text, text + sizeof text)};
+    char text[maxTextLength];
+    return {text, toChars(text, text + maxTextLength)};
 }
 
 std::string Date::toString() const {

@@ -51,6 +51,11 @@ TEST(DateText, TheTextIsThatOfTheDayTheDateStandsFor) {
     const std::string lowest = Date(std::numeric_limits<std::int32_t>::min()).toString();
     EXPECT_EQ(lowest.front(), '-');
     EXPECT_LE(lowest.size(), Date::maxTextLength);
+    // The proleptic views and a reform's fields are text too, of any year.
+    EXPECT_EQ(Date(std::numeric_limits<std::int32_t>::min()).julian().toString(), "-5879489-03-16");
+    EXPECT_EQ((YearMonthDay{std::numeric_limits<std::int32_t>::min(), 1, 1}.toString()), "-2147483648-01-01");
+    EXPECT_EQ((YearMonthDay{std::numeric_limits<std::int32_t>::max(), 12, 31}.toString()),
+              "+2147483647-12-31");
 
     char buffer[Date::maxTextLength];
     const Date d(10, 26, 1966);

@@ -102,8 +102,10 @@ struct YearMonthDay {
 
     // "YYYY-MM-DD" for years 1 to 9999, a sign and at least five digits for
     // others ("+00000-12-31", "-04712-01-01", "+10000-01-01"). Writes at
-    // most 14 characters, no terminator, and returns the end; nullptr when
-    // [first, last) is too short, and then nothing is written.
+    // most 14 characters for the fields of a Date in any calendar here, and
+    // `maxTextLength` for any year; no terminator. Returns the end; nullptr
+    // when [first, last) is too short, and then nothing is written.
+    static constexpr std::size_t maxTextLength = 17;  // "-2147483648-01-01"
     constexpr char* toChars(char* first, char* last) const noexcept {
         const bool expanded = year < 1 || year > 9999;
         std::uint32_t y = year < 0 ? 0u - static_cast<std::uint32_t>(year) : static_cast<std::uint32_t>(year);

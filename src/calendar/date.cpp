@@ -81,11 +81,22 @@ Date Date::addYears(std::int32_t n) const noexcept {
 }
 
 std::int32_t Date::weekOfMonth() const noexcept {
-    const Date first(month, 1, year);
-    // The days since the 1st as they passed: in October 1582 the ten the
-    // reform dropped are not among them. Elsewhere this is day - 1.
-    const std::int64_t since = std::int64_t{dayNumber} - first.dayNumber;
-    return detail::narrow((first.dayOfWeek() + since - dayOfWeek()) / 7 + 1);
+    constexpr Reform pope = Reform::pope();
+    return Reform::weekOfMonth(*this, detail::narrow(pope.firstOfMonth(year, month)));
+}
+
+std::int32_t Reform::weekOfMonth(const Date& date) const noexcept {
+    const YearMonthDay f = fields(date);
+    return weekOfMonth(date, detail::narrow(firstOfMonth(f.year, f.month)));
+}
+
+std::int32_t Reform::weekOfMonth(const Date& date, std::int32_t monthStart) noexcept {
+    // The days since the month's first day as they passed: in October 1582
+    // the ten the reform dropped are not among them. Elsewhere this is
+    // day - 1.
+    const Date first(monthStart);
+    const std::int64_t since = std::int64_t{date.getDayNumber()} - monthStart;
+    return detail::narrow((first.dayOfWeek() + since - date.dayOfWeek()) / 7 + 1);
 }
 
 Date Date::easter(std::int32_t y) noexcept {

@@ -233,27 +233,23 @@ public:
         return weekdayTable[static_cast<std::size_t>(k)];
     }
 
-    // 1 for 1 January; 355 for 31 December 1582.
-    constexpr std::int32_t dayOfYear() const noexcept {
-        return detail::narrow(dayNumber - detail::firstOfYear(year) + 1);
-    }
+    // The calendar's answers below (day of the year, month and year
+    // lengths, leap years, the week of the month, text) are those of
+    // Reform::pope(), which has them for any reform of one's own; the members
+    // of a date read its own fields.
+
+    // 1 for 1 January of the year field; 355 for 31 December 1582.
+    constexpr std::int32_t dayOfYear() const noexcept;
 
     // Length of month `m` of year `y`: 21 for October 1582, 0 for months
     // outside 1 to 12.
-    static constexpr std::int32_t daysInMonth(Month m, std::int32_t y) noexcept {
-        if (m < 0 || m > 12) return 0;
-        if (detail::isReformMonth(m, y)) return monthLengthTable[static_cast<std::size_t>(m)] - droppedDays;
-        return detail::monthLength(m, isLeapYear(y));
-    }
+    static constexpr std::int32_t daysInMonth(Month m, std::int32_t y) noexcept;
     constexpr std::int32_t daysInMonth() const noexcept { return daysInMonth(month, year); }
 
     // The last day of month `m` of year `y`: 31 for October 1582, whose 21
     // days end on the 31st; otherwise daysInMonth. 0 for months outside 1
     // to 12. Date(m, lastDayOfMonth(m, y), y) is always the month's last day.
-    static constexpr std::int32_t lastDayOfMonth(Month m, std::int32_t y) noexcept {
-        return detail::isReformMonth(m, y) ? monthLengthTable[static_cast<std::size_t>(m)]
-                                           : daysInMonth(m, y);
-    }
+    static constexpr std::int32_t lastDayOfMonth(Month m, std::int32_t y) noexcept;
     constexpr std::int32_t lastDayOfMonth() const noexcept { return lastDayOfMonth(month, year); }
 
     // The date of year `y`, month `m` and day `d`, in that order and as
@@ -263,11 +259,7 @@ public:
     // 16 March -5879489 to 9 July 5879611. Unlike the unchecked constructor,
     // an int month of 265 is refused, not taken modulo 256; unlike isValid,
     // which keeps to years from 1, year 0 and below are taken.
-    static constexpr std::optional<Date> fromYearMonthDay(int y, int m, int d) noexcept {
-        if (m < 1 || m > 12 || !existsInItsCalendar(static_cast<Month>(m), d, y)) return std::nullopt;
-        if (!detail::fitsDayNumber(detail::dayCount(static_cast<Month>(m), d, y))) return std::nullopt;
-        return Date(static_cast<Month>(m), d, y);
-    }
+    static constexpr std::optional<Date> fromYearMonthDay(int y, int m, int d) noexcept;
 
     // The same day in the proleptic Julian calendar (every fourth year a leap
     // year, back to the first day number) and in the proleptic Gregorian one
@@ -287,16 +279,12 @@ public:
     }
 
     // 365 or 366; 355 for 1582.
-    static constexpr std::int32_t daysInYear(std::int32_t y) noexcept {
-        return (isLeapYear(y) ? 366 : 365) - (y == reformYear ? droppedDays : 0);
-    }
+    static constexpr std::int32_t daysInYear(std::int32_t y) noexcept;
     constexpr std::int32_t daysInYear() const noexcept { return daysInYear(year); }
 
     // Every fourth year before 1582 (100 and 1500 included); from 1582 on also
     // not the centuries, except every fourth (1600 and 2000 are, 1900 is not).
-    static constexpr bool isLeapYear(std::int32_t y) noexcept {
-        return detail::isLeapYear(y, y >= reformYear);
-    }
+    static constexpr bool isLeapYear(std::int32_t y) noexcept;
     constexpr bool isLeapYear() const noexcept { return isLeapYear(year); }
 
     // Comparisons look at the day number alone: 31 February 2001 == 3 March 2001.
@@ -402,10 +390,7 @@ public:
     // `maxTextLength` characters, no terminator, and returns the end; nullptr
     // when [first, last) is too short, and then nothing is written.
     static constexpr std::size_t maxTextLength = 14;  // "-5879489-03-16", the lowest day number
-    constexpr char* toChars(char* first, char* last) const noexcept {
-        const Date norm(dayNumber);  // 31 February 2001 reads 2001-03-03
-        return YearMonthDay{norm.year, norm.month, norm.day}.toChars(first, last);
-    }
+    constexpr char* toChars(char* first, char* last) const noexcept;
     std::string toString() const;
     // The date of exactly the text toChars() writes, and nothing else:
     // "YYYY-MM-DD" for years 1 to 9999; for every other year a sign and at
@@ -415,34 +400,7 @@ public:
     // calendar of its year (not 1582-10-05 to 1582-10-14; 1500-02-29 is
     // Julian, and exists). Unlike isValid, year 0 and below are read: text
     // round-trips for every day number. No blanks, no "+2001-01-01".
-    static constexpr std::optional<Date> fromString(std::string_view text) noexcept {
-        const bool expanded = !text.empty() && (text[0] == '+' || text[0] == '-');
-        const std::size_t sign = expanded ? 1 : 0;
-        const std::size_t digits = text.size() < 6 + sign ? 0 : text.size() - 6 - sign;  // of the year
-        if (expanded ? digits < 5 || digits > 7 : digits != 4) return std::nullopt;
-        const std::size_t dash = sign + digits;
-        if (text[dash] != '-' || text[dash + 3] != '-') return std::nullopt;
-        const auto number = [text](std::size_t from, std::size_t to, std::int32_t& value) {
-            value = 0;
-            for (std::size_t i = from; i < to; ++i) {
-                if (text[i] < '0' || text[i] > '9') return false;
-                value = value * 10 + (text[i] - '0');  // at most 9999999
-            }
-            return true;
-        };
-        std::int32_t y = 0, m = 0, d = 0;
-        if (!number(sign, dash, y) || !number(dash + 1, dash + 3, m) || !number(dash + 4, dash + 6, d))
-            return std::nullopt;
-        if (!expanded && y == 0) return std::nullopt;  // year 0 is "+00000"
-        if (expanded) {
-            // One canonical form a day: no more digits than five or the year's
-            // own, no sign on a year of four digits, no -00000.
-            if (digits > 5 && text[1] == '0') return std::nullopt;
-            if (text[0] == '-' ? y == 0 : y >= 1 && y <= 9999) return std::nullopt;
-            if (text[0] == '-') y = -y;
-        }
-        return fromYearMonthDay(y, m, d);
-    }
+    static constexpr std::optional<Date> fromString(std::string_view text) noexcept;
 
     // Whether month/day/year names a day that exists: year 1 or later, and in
     // October 1582 only the days 1 to 4 and 15 to 31.
@@ -509,10 +467,7 @@ private:
         return Date(detail::narrow(n));
     }
     // Whether the day exists in its year's calendar, for any year.
-    static constexpr bool existsInItsCalendar(Month m, std::int32_t d, std::int32_t y) noexcept {
-        if (m < 1 || m > 12 || d < 1 || detail::isDroppedDay(m, d, y)) return false;
-        return d <= lastDayOfMonth(m, y);
-    }
+    static constexpr bool existsInItsCalendar(Month m, std::int32_t d, std::int32_t y) noexcept;
 };
 
 // A calendar reform of one's own: the Julian calendar up to the day before
@@ -525,7 +480,12 @@ private:
 //                                                   // Gregorian 3 May 1616
 //   britain.fromFields(1700, 2, 29).has_value();    // true: a Julian leap day there
 //   britain.toString(Date::fromGregorian(1752, 9, 14).value() - 1);  // "1752-09-02"
+//   britain.daysInMonth(1752, 9);                   // 19: the 1st and 2nd, then 14 to 30
+//   britain.lastDayOfMonth(1752, 9);                // 30
+//   britain.dayOfYear(*britain.fromString("1752-09-14"));  // 247
 //
+// Every answer counts the days the calendar had: a month is the days that
+// carry its name, and a year those from its first day to the next year's.
 // Years count from 1 January: England's legal year began on 25 March until
 // 1752, and a date written "1 February 1715/16" is 1716 here; that count is
 // left to the caller. Sweden's own path (no leap day in 1700, a 30 February
@@ -560,42 +520,157 @@ public:
     // does not have (one the reform dropped, a Gregorian 29 February 1700
     // before a reform after it) or beyond the 32-bit day numbers.
     constexpr std::optional<Date> fromFields(int y, int m, int d) const noexcept {
-        if (const std::optional<Date> gregorian = Date::fromGregorian(y, m, d);
-            gregorian && *gregorian >= first_)
-            return gregorian;
-        if (const std::optional<Date> julian = Date::fromJulian(y, m, d); julian && *julian < first_)
-            return julian;
-        return std::nullopt;
+        const std::optional<std::int64_t> n = dayNumberOf(y, m, d);
+        if (!n || !detail::fitsDayNumber(*n)) return std::nullopt;
+        return Date(detail::narrow(*n));
     }
+
+    // 1 for the first day of the date's year: 247 for British 14 September
+    // 1752, 355 for 31 December that year.
+    constexpr std::int32_t dayOfYear(const Date& date) const noexcept {
+        return detail::narrow(date.getDayNumber() - firstOfMonth(fields(date).year, 1) + 1);
+    }
+    // The days month `m` of year `y` had: 19 in Britain's September 1752; 0
+    // for months outside 1 to 12, and for a month wholly inside the gap of a
+    // reform so late that the calendars are years apart.
+    constexpr std::int32_t daysInMonth(int y, int m) const noexcept {
+        if (m < 1 || m > 12) return 0;
+        return detail::narrow(firstOfMonth(y, m + 1) - firstOfMonth(y, m));
+    }
+    // The number of the month's last day: 30 in Britain's September 1752,
+    // 17 in Sweden's February 1753, 31 in the Pope's October 1582 of 21
+    // days; 0 where daysInMonth is 0.
+    constexpr std::int32_t lastDayOfMonth(int y, int m) const noexcept {
+        if (daysInMonth(y, m) == 0) return 0;
+        const std::int64_t last = firstOfMonth(y, m + 1) - 1;
+        const auto month = static_cast<detail::Month>(m);
+        const std::int64_t first =
+            last < firstDay() ? detail::julianDay(y, month, 1) : detail::gregorianDay(y, month, 1);
+        return detail::narrow(last - first + 1);
+    }
+    // Whether February has a 29th day in this calendar: Britain's 1700 has,
+    // that of a reform on 1 March 1700 has not (its February ended on Julian
+    // 18 February).
+    constexpr bool isLeapYear(int y) const noexcept { return lastDayOfMonth(y, 2) == 29; }
+    // The days of year `y` in this calendar: 355 in Britain's 1752.
+    constexpr std::int32_t daysInYear(int y) const noexcept {
+        return detail::narrow(firstOfMonth(y, 13) - firstOfMonth(y, 1));
+    }
+    // The week of the date's month, weeks running Monday to Sunday, week 1
+    // holding the month's first day; counted over the days the month had,
+    // as Date::weekOfMonth counts October 1582's: British Thursday
+    // 14 September 1752 is in week 1, with Tuesday 1 September.
+    std::int32_t weekOfMonth(const Date& date) const noexcept;
+
     // The date's text in this calendar, in the form of Date::toChars.
     constexpr char* toChars(const Date& date, char* first, char* last) const noexcept {
         return fields(date).toChars(first, last);
     }
     std::string toString(const Date& date) const { return fields(date).toString(); }
-    // The days of year `y` in this calendar: 355 in Britain's 1752.
-    constexpr std::int32_t daysInYear(int y) const noexcept {
-        return static_cast<std::int32_t>(firstDayOfYear(std::int64_t{y} + 1) - firstDayOfYear(y));
+    // The date of exactly the text toChars() writes, in the form
+    // Date::fromString reads, of a day this calendar has: "1752-09-02" and
+    // "1752-09-14" under britain(), not "1752-09-05".
+    constexpr std::optional<Date> fromString(std::string_view text) const noexcept {
+        const bool expanded = !text.empty() && (text[0] == '+' || text[0] == '-');
+        const std::size_t sign = expanded ? 1 : 0;
+        const std::size_t digits = text.size() < 6 + sign ? 0 : text.size() - 6 - sign;  // of the year
+        if (expanded ? digits < 5 || digits > 7 : digits != 4) return std::nullopt;
+        const std::size_t dash = sign + digits;
+        if (text[dash] != '-' || text[dash + 3] != '-') return std::nullopt;
+        const auto number = [text](std::size_t from, std::size_t to, std::int32_t& value) {
+            value = 0;
+            for (std::size_t i = from; i < to; ++i) {
+                if (text[i] < '0' || text[i] > '9') return false;
+                value = value * 10 + (text[i] - '0');  // at most 9999999
+            }
+            return true;
+        };
+        std::int32_t y = 0, m = 0, d = 0;
+        if (!number(sign, dash, y) || !number(dash + 1, dash + 3, m) || !number(dash + 4, dash + 6, d))
+            return std::nullopt;
+        if (!expanded && y == 0) return std::nullopt;  // year 0 is "+00000"
+        if (expanded) {
+            // One canonical form a day: no more digits than five or the year's
+            // own, no sign on a year of four digits, no -00000.
+            if (digits > 5 && text[1] == '0') return std::nullopt;
+            if (text[0] == '-' ? y == 0 : y >= 1 && y <= 9999) return std::nullopt;
+            if (text[0] == '-') y = -y;
+        }
+        return fromFields(y, m, d);
     }
 
     friend constexpr bool operator==(const Reform&, const Reform&) = default;
 
 private:
+    friend class Date;
     constexpr explicit Reform(Date first) noexcept : first_(first) {}
-    // The day number that begins year `y` here: its Julian 1 January while
-    // that is before the reform, else its Gregorian 1 January once that is
-    // from the reform on, else (a 1 January the reform dropped, or a whole
-    // year inside a long gap) the reform's first day.
-    constexpr std::int64_t firstDayOfYear(std::int64_t y) const noexcept {
-        if (const std::optional<Date> julian = Date::fromJulian(static_cast<int>(y), 1, 1);
-            julian && *julian < first_)
-            return julian->getDayNumber();
-        if (const std::optional<Date> gregorian = Date::fromGregorian(static_cast<int>(y), 1, 1);
-            gregorian && *gregorian >= first_)
-            return gregorian->getDayNumber();
-        return first_.getDayNumber();
+    constexpr std::int64_t firstDay() const noexcept { return first_.getDayNumber(); }
+    // The day number, not wrapped, that begins month `m` of year `y` here,
+    // for every 32-bit year and `m` as the conversions read it (13 is the
+    // January after, below 1 January): its Julian 1st while that is before
+    // the reform, else its Gregorian 1st once that is from the reform on,
+    // else (a 1st the reform dropped, or a month inside a long gap) the
+    // reform's first day.
+    constexpr std::int64_t firstOfMonth(std::int64_t y, int m) const noexcept {
+        const auto month = static_cast<detail::Month>(m);
+        if (const std::int64_t julian = detail::julianDay(y, month, 1); julian < firstDay()) return julian;
+        // Only for years from 300 on, where the Gregorian day is exact.
+        return std::max(detail::gregorianDay(y, month, 1), firstDay());
     }
+    // The day number, not wrapped, of a day this calendar has, for every
+    // 32-bit year; empty for any other fields.
+    constexpr std::optional<std::int64_t> dayNumberOf(int y, int m, int d) const noexcept {
+        if (d < 1 || d > lastDayOfMonth(y, m)) return std::nullopt;
+        const auto month = static_cast<detail::Month>(m);
+        if (const std::int64_t julian = detail::julianDay(y, month, d); julian < firstDay()) return julian;
+        if (const std::int64_t gregorian = detail::gregorianDay(y, month, d); gregorian >= firstDay())
+            return gregorian;
+        return std::nullopt;  // a day the reform dropped
+    }
+    // The week of the month of `date`, whose month began on day number
+    // `monthStart`.
+    static std::int32_t weekOfMonth(const Date& date, std::int32_t monthStart) noexcept;
     Date first_;
 };
+
+// Date's own answers, as the Pope's reform gives them; constexpr here so
+// that each is computed from the reform's first day as a constant.
+constexpr std::int32_t Date::dayOfYear() const noexcept {
+    constexpr Reform pope = Reform::pope();
+    return detail::narrow(dayNumber - pope.firstOfMonth(year, 1) + 1);
+}
+constexpr std::int32_t Date::daysInMonth(Month m, std::int32_t y) noexcept {
+    constexpr Reform pope = Reform::pope();
+    return pope.daysInMonth(y, m);
+}
+constexpr std::int32_t Date::lastDayOfMonth(Month m, std::int32_t y) noexcept {
+    constexpr Reform pope = Reform::pope();
+    return pope.lastDayOfMonth(y, m);
+}
+constexpr std::int32_t Date::daysInYear(std::int32_t y) noexcept {
+    constexpr Reform pope = Reform::pope();
+    return pope.daysInYear(y);
+}
+constexpr bool Date::isLeapYear(std::int32_t y) noexcept {
+    constexpr Reform pope = Reform::pope();
+    return pope.isLeapYear(y);
+}
+constexpr bool Date::existsInItsCalendar(Month m, std::int32_t d, std::int32_t y) noexcept {
+    constexpr Reform pope = Reform::pope();
+    return pope.dayNumberOf(y, m, d).has_value();
+}
+constexpr std::optional<Date> Date::fromYearMonthDay(int y, int m, int d) noexcept {
+    constexpr Reform pope = Reform::pope();
+    return pope.fromFields(y, m, d);
+}
+constexpr char* Date::toChars(char* first, char* last) const noexcept {
+    constexpr Reform pope = Reform::pope();
+    return pope.toChars(*this, first, last);  // 31 February 2001 reads 2001-03-03
+}
+constexpr std::optional<Date> Date::fromString(std::string_view text) noexcept {
+    constexpr Reform pope = Reform::pope();
+    return pope.fromString(text);
+}
 
 // Text and streams; `>>` skips blanks, reads one word, and on a word that
 // is not a date sets failbit and leaves `date` as it was.

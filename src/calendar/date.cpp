@@ -99,32 +99,62 @@ std::int32_t Reform::weekOfMonth(const Date& date, std::int32_t monthStart) noex
     return detail::narrow((first.dayOfWeek() + since - date.dayOfWeek()) / 7 + 1);
 }
 
+namespace {
+
+struct MonthDay {
+    Date::Month month;  // [3:4]
+    std::int32_t day;
+};
+
+// The Julian computus (Meeus): the paschal full moon d days after 21 March,
+// and the Sunday after it. Floored, so defined for every year.
+MonthDay julianComputus(std::int64_t y) noexcept {
+    const std::int64_t d = detail::floorMod<30>(19 * detail::floorMod<19>(y) + 15);  // [0:29]
+    const std::int64_t e =
+        detail::floorMod<7>(2 * detail::floorMod<4>(y) + 4 * detail::floorMod<7>(y) - d + 34);  // [0:6]
+    const std::int64_t f = d + e + 114;                                                         // [114:149]
+    return {static_cast<Date::Month>(f / 31), static_cast<std::int32_t>(f % 31 + 1)};
+}
+
+// The Gregorian computus, floored, so that the century's correction k is
+// right before 1700 too (from the year 300 on, under a reform of one's own).
+MonthDay gregorianComputus(std::int64_t y) noexcept {
+    const std::int64_t s = detail::floorDiv<100>(y);  // century
+    const std::int64_t g = detail::floorMod<19>(y);   // golden number - 1
+    const std::int64_t k = detail::floorDiv<25>(s - 17);
+    std::int64_t i = detail::floorMod<30>(s - detail::floorDiv<4>(s) - detail::floorDiv<3>(s - k) + 19 * g +
+                                          15);  // [0:29]
+    // i / 28 is nonzero only for i of 28 or 29, where i + 1 is not zero.
+    const std::int64_t h = i / 28;
+    i -= h * (1 - h * (29 / (i + 1)) * ((21 - g) / 11));  // [0:28]
+    const std::int64_t j =
+        detail::floorMod<7>(y + detail::floorDiv<4>(y) + i + 2 - s + detail::floorDiv<4>(s));  // [0:6]
+    const std::int64_t l = i - j;                                                              // [-6:28]
+    const std::int64_t m = 3 + (l + 40) / 44;                                                  // [3:4]
+    return {static_cast<Date::Month>(m), static_cast<std::int32_t>(l + 28 - 31 * (m / 4))};
+}
+
+}  // namespace
+
+Reform::Feast Reform::easterOf(int y) const noexcept {
+    const MonthDay julian = julianComputus(y);
+    if (const std::int64_t n = detail::julianDay(y, julian.month, julian.day); n < firstDay())
+        return {n, julian.month, julian.day};
+    const MonthDay gregorian = gregorianComputus(y);  // y from 300 on
+    return {detail::gregorianDay(y, gregorian.month, gregorian.day), gregorian.month, gregorian.day};
+}
+
+Date Reform::easter(int y) const noexcept { return Date(detail::narrow(easterOf(y).dayNumber)); }
+
 Date Date::easter(std::int32_t y) noexcept {
-    if (y <= reformYear) {
-        // The Julian computus (Meeus): the paschal full moon d days after
-        // 21 March, and the Sunday after it. Floored, so defined for years
-        // below 1 as well.
-        const std::int64_t d = detail::floorMod<30>(19 * detail::floorMod<19>(y) + 15);  // [0:29]
-        const std::int64_t e =
-            detail::floorMod<7>(2 * detail::floorMod<4>(y) + 4 * detail::floorMod<7>(y) - d + 34);  // [0:6]
-        const std::int64_t f = d + e + 114;  // [114:149]
-        return Date(static_cast<Month>(f / 31), static_cast<std::int32_t>(f % 31 + 1), y);
-    }
-    // The Gregorian computus, for years from 1583.
-    const std::int32_t s = y / 100;  // century
-    const std::int32_t g = y % 19;   // golden number - 1
-    const std::int32_t k = (s - 17) / 25;
-    std::int32_t i = (s - s / 4 - (s - k) / 3 + 19 * g + 15) % 30;  // (-30:30)
-    // i / 28 is nonzero only for |i| of 28 or 29, where i + 1 is not zero;
-    // otherwise the correction is zero whatever 29 / (i + 1) would be.
-    const std::int32_t h = i / 28;
-    if (h != 0) i -= h * (1 - h * (29 / (i + 1)) * ((21 - g) / 11));
-    // Weekday of the paschal full moon, in 64 bits since y + y / 4 can leave 32.
-    const auto j = static_cast<std::int32_t>((std::int64_t{y} + y / 4 + i + 2 - s + s / 4) % 7);
-    const std::int32_t l = i - j;
-    const std::int32_t m = 3 + (l + 40) / 44;  // [3:4] for years from 1
-    const std::int32_t d = l + 28 - 31 * (m / 4);
-    return Date(static_cast<Month>(m), d, y);
+    constexpr Reform pope = Reform::pope();
+    const Reform::Feast feast = pope.easterOf(y);
+    return Date(feast.month, feast.day, y);
+}
+
+Date Date::orthodoxEaster(std::int32_t y) noexcept {
+    const MonthDay julian = julianComputus(y);
+    return Date(detail::narrow(detail::julianDay(y, julian.month, julian.day)));
 }
 
 // Each search starts at most six days from a match; where the day number

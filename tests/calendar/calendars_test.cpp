@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "calendar/easter_table.h"
 #include "kronvar/date.h"
 #include "support/test_support.h"
 
@@ -336,6 +337,54 @@ TEST(Calendars, ReformsAtTheEndsOfTheDayNumbers) {
         EXPECT_TRUE(reform.isLeapYear(std::numeric_limits<int>::min())) << "-2^31, Julian";
         EXPECT_FALSE(reform.isLeapYear(2147483500)) << "a Gregorian century";
     }
+}
+
+// Easter as each reform kept it: the Julian computus while its Easter falls
+// before the first Gregorian day, the Gregorian one after; and the Orthodox
+// Easter, the Julian computus's day in every year. Against python3-dateutil
+// (fixtures/easter-dateutil.txt), its dates turned into days by their
+// Julian Day Numbers.
+TEST(Calendars, EasterAsEachReformKeptItAndTheOrthodoxEasterAgainstDateutil) {
+    struct Row {
+        Reform reform;
+        int lastJulianEaster;
+    };
+    // Britain's Julian Easter of 1752, Julian 29 March, came before its
+    // reform in September; Russia's of 1918 (Julian 22 April) after its
+    // reform in February.
+    const Row rows[] = {{Reform::pope(), 1582},          {Reform::britain(), 1752},
+                        {Reform::sweden(), 1752},        {Reform::russia(), 1917},
+                        {*Reform::at(1700, 3, 1), 1699}, {*Reform::at(1923, 3, 1), 1922},
+                        {*Reform::at(300, 3, 1), 299}};
+    const std::vector<testing::DateutilEaster> table = testing::dateutilEaster();
+    ASSERT_EQ(table.size(), 9999u);
+    Mismatches mismatches;
+    for (std::int32_t y = 1; y <= 9999; ++y) {
+        const testing::DateutilEaster& e = table[static_cast<std::size_t>(y - 1)];
+        const Date julian = Date::fromJulianDayNumber(testing::jdnOfMarchDay(y, e.julian, false));
+        const Date western = Date::fromJulianDayNumber(testing::jdnOfMarchDay(y, e.western, true));
+        const auto where = [&] { return ::testing::Message() << y; };
+        for (const Row& r : rows) {
+            const Date easter = r.reform.easter(y);
+            mismatches.check(
+                easter == (y <= r.lastJulianEaster ? julian : western) && easter.dayOfWeek() == 7,
+                [&] { return where() << " under " << r.reform.toString(r.reform.firstGregorianDay()); });
+        }
+        const Date pope = Date::easter(y);
+        mismatches.check(pope == Reform::pope().easter(y) && pope.year == y, where);
+        mismatches.check(Date::orthodoxEaster(y) == julian, where);
+        if (e.orthodox != 0)
+            mismatches.check(Date::orthodoxEaster(y) ==
+                                 Date::fromJulianDayNumber(testing::jdnOfMarchDay(y, e.orthodox, true)),
+                             where);
+    }
+    for (std::int32_t y = -1000; y <= 0; ++y)
+        mismatches.check(
+            Date::orthodoxEaster(y).dayOfWeek() == 7 && Date::orthodoxEaster(y) == Date::easter(y),
+            [&] { return ::testing::Message() << y; });
+    EXPECT_EQ(Date::orthodoxEaster(2027).gregorian(), (YearMonthDay{2027, 5, 2}));
+    EXPECT_EQ(Reform::britain().fields(Reform::britain().easter(1701)), (YearMonthDay{1701, 4, 20}))
+        << "England's Easter 1701, Gregorian 1 May, where the Pope's was 27 March";
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 // Comparisons, arithmetic, week numbers, Easter, daylight saving, moon phase.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "calendar/easter_table.h"
 #include "kronvar/date.h"
 #include "support/test_support.h"
 
@@ -276,27 +275,24 @@ TEST(DateOperations, Easter) {
                         {2038, 4, 25}, {2285, 3, 22}, {1582, 4, 15}, {1500, 4, 19}};
     for (const Row& r : rows) EXPECT_TRUE(isDate(Date::easter(r.year), {r.month, r.day, r.year})) << r.year;
     EXPECT_TRUE(isDate(Date(7, 1, 2025).easter(), {4, 20, 2025}));
-    for (int y = 1; y <= 9999; ++y)
+    // Below year 1 too, where the computus is carried back: a remainder of
+    // a negative year that is not floored made -1's Easter a Saturday.
+    for (int y = -1000; y <= 9999; ++y)
         ASSERT_EQ(Date::easter(y).dayOfWeek(), 7) << "Easter " << y << " is no Sunday";
 }
 
 // Against python3-dateutil's tables, kept as a fixture: its Julian computus
-// for 326 to 1582 (month and day only: dateutil gives the Julian date's
-// month and day as a proleptic Gregorian date) and its Western one for 1583
-// to 4099, the ranges its documentation gives.
+// up to 1582 (the month and day of a Julian date, as the fields are then)
+// and its Western one from 1583.
 TEST(DateOperations, EasterAgreesWithDateutil) {
-    std::istringstream table(kronvar::testing::readFile(KRONVAR_CALENDAR_FIXTURES "/easter-dateutil.txt"));
-    int rows = 0;
-    for (std::string line; std::getline(table, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream row(line);
-        int y = 0, m = 0, d = 0;
-        row >> y >> m >> d;
-        const Date e = Date::easter(y);
-        ASSERT_TRUE(e.month == m && e.day == d && e.year == y) << y << ": " << int{e.month} << '/' << e.day;
-        ++rows;
+    const std::vector<testing::DateutilEaster> table = testing::dateutilEaster();
+    ASSERT_EQ(table.size(), 9999u);
+    for (int y = 1; y <= 9999; ++y) {
+        const testing::DateutilEaster& e = table[static_cast<std::size_t>(y - 1)];
+        const int fromMarch = y <= 1582 ? e.julian : e.western;
+        const Ymd want = fromMarch <= 31 ? Ymd{3, fromMarch, y} : Ymd{4, fromMarch - 31, y};
+        ASSERT_TRUE(isDate(Date::easter(y), want)) << y;
     }
-    EXPECT_EQ(rows, 4099 - 326 + 1);
 }
 
 // The Julian years dateutil leaves out, 1 to 325, against Gauss's form of

@@ -19,6 +19,7 @@
 //   Date::fromYearMonthDay(2001, 2, 31);   // std::nullopt: the checked way, year first
 //   Date::lastDayOfMonth(10, 1582);        // 31, though October 1582 had 21 days
 //   Date::easter(1500);                    // 19 April 1500, a Sunday: the Julian computus
+//   Date::orthodoxEaster(2027);            // 2 May 2027: the Julian computus's Easter
 //   Date::fromJulianDayNumber(0);          // 1 January -4712 (4713 BC), "-04712-01-01"
 //   Date(1, 1, 0).getDayNumber();          // -365
 //
@@ -234,7 +235,7 @@ public:
     }
 
     // The calendar's answers below (day of the year, month and year
-    // lengths, leap years, the week of the month, text) are those of
+    // lengths, leap years, the week of the month, Easter, text) are those of
     // Reform::pope(), which has them for any reform of one's own; the members
     // of a date read its own fields.
 
@@ -412,9 +413,16 @@ public:
     // Easter Sunday: by the Julian computus up to 1582 (the church's rule
     // then; a date of the Julian calendar, as the fields are), by the
     // Gregorian one from 1583. 19 April 1500, 10 April 1583, 20 April 2025.
-    // For years below 1 the result is defined but has no calendar meaning.
+    // Below year 1 the Julian computus carried back, still a Sunday. The
+    // fields are month, day and `y`, as the rule gives them, for every `y`.
     static Date easter(std::int32_t y) noexcept;
     Date easter() const noexcept { return easter(year); }
+    // Easter Sunday by the Julian computus, as the Orthodox churches keep it:
+    // the Julian date its rule gives, as the day it is, so a Gregorian date
+    // from 1583 on (2 May 2027; 20 April 2025, when the two agree). The
+    // computus is history from 326 on, the years after the council of
+    // Nicaea; before that, and below year 1, it is the rule carried back.
+    static Date orthodoxEaster(std::int32_t y) noexcept;
 
     // First and last day of the daylight-saving window, both inside it.
     static Date dstStart(std::int32_t y) noexcept;
@@ -483,6 +491,7 @@ private:
 //   britain.daysInMonth(1752, 9);                   // 19: the 1st and 2nd, then 14 to 30
 //   britain.lastDayOfMonth(1752, 9);                // 30
 //   britain.dayOfYear(*britain.fromString("1752-09-14"));  // 247
+//   britain.fields(britain.easter(1701));           // {1701, 4, 20}: Julian, Gregorian 1 May
 //
 // Every answer counts the days the calendar had: a month is the days that
 // carry its name, and a year those from its first day to the next year's.
@@ -562,6 +571,14 @@ public:
     // 14 September 1752 is in week 1, with Tuesday 1 September.
     std::int32_t weekOfMonth(const Date& date) const noexcept;
 
+    // Easter Sunday of year `y`: by the Julian computus while its Easter
+    // falls before the first Gregorian day, else by the Gregorian one. So
+    // the Pope's calendar and Britain's kept it: Britain's Julian Easter of
+    // 1752 (Julian 29 March) came before the reform, and its Gregorian one
+    // began with 1753. Where the church kept the Julian computus after the
+    // civil reform (Russia, Greece), its Easter is Date::orthodoxEaster.
+    Date easter(int y) const noexcept;
+
     // The date's text in this calendar, in the form of Date::toChars.
     constexpr char* toChars(const Date& date, char* first, char* last) const noexcept {
         return fields(date).toChars(first, last);
@@ -630,6 +647,15 @@ private:
     // The week of the month of `date`, whose month began on day number
     // `monthStart`.
     static std::int32_t weekOfMonth(const Date& date, std::int32_t monthStart) noexcept;
+    // Easter Sunday of year `y` here: its day number, not wrapped, and its
+    // month and day in this calendar.
+    struct Feast {
+        std::int64_t dayNumber;
+        detail::Month month;
+        std::int32_t day;
+    };
+    Feast easterOf(int y) const noexcept;
+
     Date first_;
 };
 

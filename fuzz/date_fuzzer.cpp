@@ -4,7 +4,9 @@
 // (little-endian, missing bytes read as 0), applied to two dates a and b.
 // Checks that the fields are the calendar date of the day number after
 // every operation that goes through one, within years 1 to 9999, and that
-// every construction from fields has the step-by-step model's day number.
+// every construction from fields has the step-by-step model's day number;
+// and under a reform of the input's choosing, that a date's fields and
+// text give it back and every answer stays in its range.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 namespace {
 
 using kronvar::Date;
+using kronvar::Reform;
 
 [[noreturn]] void fail(const char* what, const Date& d) {
     std::fprintf(stderr, "invariant broken: %s: month %d day %d year %d day number %d\n", what, d.month,
@@ -27,6 +30,40 @@ using kronvar::Date;
 }
 
 constexpr std::int32_t lastDayOf9999 = 3652061;
+
+// A named reform, or the one whose first Gregorian day is day number `n`
+// (the Pope's where there is none).
+Reform reformOf(std::int32_t choice, std::int32_t n) {
+    switch (choice & 7) {
+    case 0: return Reform::pope();
+    case 1: return Reform::britain();
+    case 2: return Reform::sweden();
+    case 3: return Reform::russia();
+    default: {
+        const kronvar::YearMonthDay first = Date(n).gregorian();
+        return Reform::at(first.year, first.month, first.day).value_or(Reform::pope());
+    }
+    }
+}
+
+// Everything a reform answers about date `d`, and about month `m` of year
+// `y`, all arbitrary.
+void checkUnderReform(const Reform& reform, const Date& d, std::int32_t y, std::int32_t m) {
+    const kronvar::YearMonthDay f = reform.fields(d);
+    if (reform.fromFields(f.year, f.month, f.day) != d) fail("a reform's fields do not give the day back", d);
+    if (reform.fromString(reform.toString(d)) != d) fail("a reform's text does not give the day back", d);
+    const std::int32_t dayOfYear = reform.dayOfYear(d), week = reform.weekOfMonth(d);
+    if (dayOfYear < 1 || dayOfYear > reform.daysInYear(f.year)) fail("a reform's day of the year", d);
+    if (week < 1 || week > 6) fail("a reform's week of the month", d);
+    if (f.day > reform.lastDayOfMonth(f.year, f.month)) fail("a day past its month's last day", d);
+    const std::int32_t days = reform.daysInMonth(y, m), last = reform.lastDayOfMonth(y, m);
+    if (days < 0 || last < days || last > 31) fail("a reform's month length or last day", d);
+    const std::int32_t yearDays = reform.daysInYear(y);
+    if (yearDays < 0 || yearDays > 366 || (yearDays == 366 && !reform.isLeapYear(y)))
+        fail("a reform's year length", d);
+    const Date easter = reform.easter(y), orthodox = Date::orthodoxEaster(y);
+    if (easter.dayOfWeek() != 7 || orthodox.dayOfWeek() != 7) fail("an Easter that is no Sunday", easter);
+}
 
 // After an operation that went through the day number: every day number
 // is a real date, below day 1 in the proleptic Julian calendar.
@@ -76,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t op = in.byte();
         const std::int32_t x = in.int32(), y = in.int32(), z = in.int32();
         const auto month = static_cast<Date::Month>(x);
-        switch (op % 16) {
+        switch (op % 17) {
         case 0:
             a = Date(month, y, z);
             checkFromFields(a);
@@ -184,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)Date::isLeapYear(z);
             break;
         }
+        case 16: checkUnderReform(reformOf(x, y), a, z, x); break;
         default: std::swap(a, b); break;
         }
     }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Dates as text: the input as the text to read, and its first four bytes as
 // a day number to write. Whatever fromString accepts, toString writes back
-// the same; toChars fits exactly the buffers it says it fits, and what it
-// writes for every day number reads back as the same day.
+// the same, in Date's own calendar and in Britain's; toChars fits exactly
+// the buffers it says it fits, and what it writes for every day number
+// reads back as the same day.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!Date::fromYearMonthDay(read->year, read->month, read->day))
             fail("read a day that does not exist", text);
         if (read->toString() != text) fail("read back as other text", read->toString());
+    }
+    const kronvar::Reform britain = kronvar::Reform::britain();
+    if (const std::optional<Date> read = britain.fromString(text)) {
+        if (britain.toString(*read) != text) fail("read back as other text in Britain's calendar", text);
     }
 
     if (size < 4) return 0;

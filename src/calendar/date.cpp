@@ -82,21 +82,22 @@ Date Date::addYears(std::int32_t n) const noexcept {
 
 std::int32_t Date::weekOfMonth() const noexcept {
     constexpr Reform pope = Reform::pope();
-    return Reform::weekOfMonth(*this, detail::narrow(pope.firstOfMonth(year, month)));
+    return Reform::weekOfMonth(*this, pope.firstOfMonth(year, month));
 }
 
 std::int32_t Reform::weekOfMonth(const Date& date) const noexcept {
     const YearMonthDay f = fields(date);
-    return weekOfMonth(date, detail::narrow(firstOfMonth(f.year, f.month)));
+    return weekOfMonth(date, firstOfMonth(f.year, f.month));
 }
 
-std::int32_t Reform::weekOfMonth(const Date& date, std::int32_t monthStart) noexcept {
+std::int32_t Reform::weekOfMonth(const Date& date, std::int64_t monthStart) noexcept {
     // The days since the month's first day as they passed: in October 1582
-    // the ten the reform dropped are not among them. Elsewhere this is
-    // day - 1.
-    const Date first(monthStart);
-    const std::int64_t since = std::int64_t{date.getDayNumber()} - monthStart;
-    return detail::narrow((first.dayOfWeek() + since - date.dayOfWeek()) / 7 + 1);
+    // the ten the reform dropped are not among them; elsewhere this is
+    // day - 1. Wrapped as the day numbers are, so that fields beyond them
+    // count on as their day numbers do.
+    const std::int64_t since = detail::narrow(std::int64_t{date.getDayNumber()} - monthStart);
+    const std::int64_t firstWeekday = detail::floorMod<7>(date.dayOfWeek() - 1 - since) + 1;  // [1:7]
+    return detail::narrow((firstWeekday + since - date.dayOfWeek()) / 7 + 1);
 }
 
 namespace {

@@ -317,9 +317,10 @@ TEST(Calendars, EachReformAnswersAsJavasCalendarCountsItsDays) {
     std::cout << days << " days of seven reforms, " << mismatches.answers() << " answers against Java's\n";
 }
 
-// Under every reform the day of the year counts from the day that began
-// the year, also where its 1 January has no 32-bit day number; the year
-// lengths hold beyond the 32-bit day numbers too.
+// Under every reform the day of the year and the week of the month count
+// from the day that began the year or month, also where that day has no
+// 32-bit day number; the year lengths hold beyond the 32-bit day numbers
+// too.
 TEST(Calendars, ReformsAtTheEndsOfTheDayNumbers) {
     for (const Reform reform :
          {Reform::pope(), Reform::britain(), Reform::russia(), *Reform::at(300, 3, 1)}) {
@@ -328,6 +329,8 @@ TEST(Calendars, ReformsAtTheEndsOfTheDayNumbers) {
             << "Julian 16 March -5879489";
         EXPECT_EQ(reform.dayOfYear(Date(std::numeric_limits<std::int32_t>::max())), 181 + 9)
             << "Gregorian 9 July 5879611";
+        EXPECT_EQ(reform.weekOfMonth(Date(std::numeric_limits<std::int32_t>::min())), 3)
+            << "Wednesday 16 March, whose 1 March, a Tuesday, has no 32-bit day number";
         for (const int y :
              {std::numeric_limits<int>::min(), -5879490, 5879611, 5879612, std::numeric_limits<int>::max()}) {
             EXPECT_EQ(reform.daysInYear(y), reform.isLeapYear(y) ? 366 : 365) << y;
@@ -337,6 +340,7 @@ TEST(Calendars, ReformsAtTheEndsOfTheDayNumbers) {
         EXPECT_TRUE(reform.isLeapYear(std::numeric_limits<int>::min())) << "-2^31, Julian";
         EXPECT_FALSE(reform.isLeapYear(2147483500)) << "a Gregorian century";
     }
+    EXPECT_EQ(Date(std::numeric_limits<std::int32_t>::min()).weekOfMonth(), 3);
 }
 
 // Easter as each reform kept it: the Julian computus while its Easter falls

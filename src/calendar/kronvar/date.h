@@ -422,6 +422,7 @@ public:
     // from 1583 on (2 May 2027; 20 April 2025, when the two agree). The
     // computus is history from 326 on, the years after the council of
     // Nicaea; before that, and below year 1, it is the rule carried back.
+    // For a year beyond the 32-bit day numbers the day number wraps.
     static Date orthodoxEaster(std::int32_t y) noexcept;
 
     // First and last day of the daylight-saving window, both inside it.
@@ -577,6 +578,7 @@ public:
     // 1752 (Julian 29 March) came before the reform, and its Gregorian one
     // began with 1753. Where the church kept the Julian computus after the
     // civil reform (Russia, Greece), its Easter is Date::orthodoxEaster.
+    // For a year beyond the 32-bit day numbers the day number wraps.
     Date easter(int y) const noexcept;
 
     // The date's text in this calendar, in the form of Date::toChars.
@@ -645,8 +647,8 @@ private:
         return std::nullopt;  // a day the reform dropped
     }
     // The week of the month of `date`, whose month began on day number
-    // `monthStart`.
-    static std::int32_t weekOfMonth(const Date& date, std::int32_t monthStart) noexcept;
+    // `monthStart`, not wrapped.
+    static std::int32_t weekOfMonth(const Date& date, std::int64_t monthStart) noexcept;
     // Easter Sunday of year `y` here: its day number, not wrapped, and its
     // month and day in this calendar.
     struct Feast {

@@ -61,8 +61,11 @@ void checkUnderReform(const Reform& reform, const Date& d, std::int32_t y, std::
     const std::int32_t yearDays = reform.daysInYear(y);
     if (yearDays < 0 || yearDays > 366 || (yearDays == 366 && !reform.isLeapYear(y)))
         fail("a reform's year length", d);
+    // Beyond the years of 32-bit day numbers an Easter's day number wraps,
+    // and with it the weekday.
     const Date easter = reform.easter(y), orthodox = Date::orthodoxEaster(y);
-    if (easter.dayOfWeek() != 7 || orthodox.dayOfWeek() != 7) fail("an Easter that is no Sunday", easter);
+    if (y > -5879489 && y < 5879611 && (easter.dayOfWeek() != 7 || orthodox.dayOfWeek() != 7))
+        fail("an Easter that is no Sunday", easter);
 }
 
 // After an operation that went through the day number: every day number

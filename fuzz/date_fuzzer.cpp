@@ -62,9 +62,10 @@ void checkUnderReform(const Reform& reform, const Date& d, std::int32_t y, std::
     if (yearDays < 0 || yearDays > 366 || (yearDays == 366 && !reform.isLeapYear(y)))
         fail("a reform's year length", d);
     // Beyond the years of 32-bit day numbers an Easter's day number wraps,
-    // and with it the weekday.
+    // and with it the weekday. A Julian Easter reaches the last day number
+    // first: the Julian year of day 2^31 - 1 is 5879490, not 5879611.
     const Date easter = reform.easter(y), orthodox = Date::orthodoxEaster(y);
-    if (y > -5879489 && y < 5879611 && (easter.dayOfWeek() != 7 || orthodox.dayOfWeek() != 7))
+    if (y > -5879489 && y <= 5879490 && (easter.dayOfWeek() != 7 || orthodox.dayOfWeek() != 7))
         fail("an Easter that is no Sunday", easter);
 }
 

@@ -69,6 +69,8 @@ TEST(ChronoBridge, ExtremesAreDefinedAndWrapAt32Bits) {
     EXPECT_EQ(Date(sys_days{days{std::numeric_limits<days::rep>::min()}}).getDayNumber(), 719165);
     EXPECT_EQ(Date(hi - 1721423).julianDayNumber(), hi);
     EXPECT_EQ(Date(hi - 1721423 + 1).julianDayNumber(), lo) << "the Julian Day Number wraps past 2^31 - 1";
+    EXPECT_EQ(Date(hi).julianDayNumber64(), std::int64_t{hi} + 1721423) << "and its 64-bit form does not";
+    EXPECT_EQ(Date(lo).julianDayNumber64(), std::int64_t{lo} + 1721423);
     EXPECT_EQ(Date::fromJulianDayNumber(lo).getDayNumber(),
               static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) - 1721423u));
     EXPECT_EQ(Date(hi - 1721423).year, 5874898);

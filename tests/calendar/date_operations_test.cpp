@@ -91,6 +91,15 @@ TEST(DateOperations, AddingAndTakingAwayDaysGivesTheDateBack) {
     }
 }
 
+// The calendar's arithmetic and Easter are constants where their
+// arguments are.
+static_assert(Date(1, 31, 2001).addMonths(1) == Date(3, 3, 2001));
+static_assert(Date(1, 1, 1582).addYears(1) == Date(1, 11, 1583));
+static_assert(Date(10, 18, 1582).weekOfMonth() == 2);
+static_assert(Date::easter(2025) == Date(4, 20, 2025) && Date::orthodoxEaster(2027) == Date(5, 2, 2027));
+static_assert(Reform::britain().easter(1701) == *Reform::britain().fromFields(1701, 4, 20));
+static_assert(Reform::britain().weekOfMonth(*Reform::britain().fromFields(1752, 9, 14)) == 1);
+
 TEST(DateOperations, AddMonths) {
     struct Row {
         Ymd from;
@@ -244,6 +253,10 @@ TEST(DateOperations, IsValid) {
     EXPECT_FALSE(Date::isValid(10, 14, 1582));
     EXPECT_TRUE(Date::isValid(10, 31, 1582));
     EXPECT_FALSE(Date(2, 31, 2001).isValid());
+    // The highest day number is the last valid day, as for fromYearMonthDay.
+    EXPECT_TRUE(Date::isValid(7, 9, 5879611));
+    EXPECT_FALSE(Date::isValid(7, 10, 5879611));
+    EXPECT_FALSE(Date::isValid(1, 1, 5879612));
 }
 
 TEST(DateOperations, IsValidAgreesWithARoundTripForEveryTriple) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -186,15 +187,38 @@ static_assert(Date::fromYearMonthDay(1966, 10, 26)->getDayNumber() == 718002);
 static_assert(!Date::fromYearMonthDay(26, 10, 1966).has_value() && !Date::fromYearMonthDay(2000, 265, 1));
 static_assert(Date::lastDayOfMonth(10, 1582) == 31 && Date::daysInMonth(10, 1582) == 21);
 
+// What std::ranges asks of a random-access iota_view's value, on every
+// compiler: the steps of n days either way, either side of the +, and the
+// difference, std::int32_t, as Date's difference type.
+static_assert(requires(Date i, const Date j, const std::int32_t n) {
+    { i += n } -> std::same_as<Date&>;
+    { i -= n } -> std::same_as<Date&>;
+    { j + n } -> std::same_as<Date>;
+    { n + j } -> std::same_as<Date>;
+    { j - n } -> std::same_as<Date>;
+    { j - j } -> std::same_as<std::int32_t>;
+});
+static_assert(std::is_same_v<std::iter_difference_t<Date>, std::int32_t>);
+static_assert(3 + Date(12, 30, 1999) == Date(1, 2, 2000));
+
+// clang 14 cannot compile std::views::iota with libstdc++ 12, though it
+// reports __cpp_lib_ranges.
+#if defined(__cpp_lib_ranges) && !(defined(__clang__) && __clang_major__ < 15 && defined(__GLIBCXX__))
+#define KRONVAR_TEST_RANGES 1
+static_assert(std::ranges::random_access_range<std::ranges::iota_view<Date, Date>>);
+static_assert(std::ranges::sized_range<std::ranges::iota_view<Date, Date>>);
+static_assert(std::ranges::iota_view(Date(1, 1, 2001), Date(1, 1, 2101)).size() == 36524,
+              "a century of 24 leap years, 2100 not among them");
+static_assert(std::ranges::iota_view(Date(10, 1, 1582), Date(11, 1, 1582))[4] == Date(10, 15, 1582));
+#endif
+
 TEST(Date, StepsAndRangesWalkDays) {
     Date d(12, 31, 1999);
     ++ ++d;  // two steps: the prefix step returns the date itself
     EXPECT_EQ(d, Date(1, 2, 2000));
     EXPECT_EQ(&++d, &d);
     EXPECT_EQ(&--d, &d);
-// clang 14 cannot compile std::views::iota with libstdc++ 12, though it
-// reports __cpp_lib_ranges.
-#if defined(__cpp_lib_ranges) && !(defined(__clang__) && __clang_major__ < 15 && defined(__GLIBCXX__))
+#ifdef KRONVAR_TEST_RANGES
     int days = 0;
     for (const Date day : std::views::iota(Date(10, 1, 1582), Date(11, 1, 1582))) {
         EXPECT_TRUE(day.isValid()) << day;

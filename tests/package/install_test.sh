@@ -17,8 +17,10 @@ trap 'rm -rf "$work"' EXIT
 cacheValue() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 libdir=$(cacheValue CMAKE_INSTALL_LIBDIR) cxx=$(cacheValue CMAKE_CXX_COMPILER) version=$(cacheValue CMAKE_PROJECT_VERSION)
 
+# The library's headers: the interface, and the steps it includes.
+headers="include/kronvar/date.h include/kronvar/detail/calendar.h include/kronvar/detail/easter.h"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for file in bin/kronvar share/man/man1/kronvar.1.gz include/kronvar/date.h include/kronvar/detail/calendar.h "$libdir/libkronvar-calendar.a" \
+for file in bin/kronvar share/man/man1/kronvar.1.gz $headers "$libdir/libkronvar-calendar.a" \
             "$libdir/cmake/kronvar/kronvarConfig.cmake" "$libdir/cmake/kronvar/kronvarConfigVersion.cmake" \
             "$libdir/pkgconfig/kronvar-calendar.pc"; do
     [ -f "$work/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
@@ -59,7 +61,7 @@ for install in OFF ON; do
     installed=$(cd "$work/subdirectory-$install-prefix" && find . -type f | sort | tr '\n' ' ')
     want="./bin/consumer ./lib/libdates.so "
     [ "$install" = OFF ] ||
-        want="./include/kronvar/date.h ./include/kronvar/detail/calendar.h ./lib/cmake/kronvar/kronvarConfig.cmake ./lib/cmake/kronvar/kronvarConfigVersion.cmake ./lib/cmake/kronvar/kronvarTargets-noconfig.cmake ./lib/cmake/kronvar/kronvarTargets.cmake ./lib/libkronvar-calendar.a ./lib/pkgconfig/kronvar-calendar.pc ./bin/consumer ./lib/libdates.so "
+        want="$(sed 's|include/|./include/|g' <<<"$headers") ./lib/cmake/kronvar/kronvarConfig.cmake ./lib/cmake/kronvar/kronvarConfigVersion.cmake ./lib/cmake/kronvar/kronvarTargets-noconfig.cmake ./lib/cmake/kronvar/kronvarTargets.cmake ./lib/libkronvar-calendar.a ./lib/pkgconfig/kronvar-calendar.pc ./bin/consumer ./lib/libdates.so "
     [ "$installed" = "$(tr ' ' '\n' <<<"$want" | sort | grep . | tr '\n' ' ')" ] ||
         { echo "with KRONVAR_INSTALL=$install the consumer installed: $installed"; exit 1; }
     echo "  and installed: $installed"
@@ -71,7 +73,7 @@ for component in program development; do
     files=$(cd "$work/$component" && find . -type f | sort | tr '\n' ' ')
     case $component in
         program) want="./bin/kronvar ./share/doc/kronvar/README.md ./share/man/man1/kronvar.1.gz " ;;
-        development) want="./$libdir/cmake/kronvar/kronvarConfig.cmake ./$libdir/cmake/kronvar/kronvarConfigVersion.cmake ./$libdir/cmake/kronvar/kronvarTargets-$(cacheValue CMAKE_BUILD_TYPE | tr A-Z a-z).cmake ./$libdir/cmake/kronvar/kronvarTargets.cmake ./$libdir/libkronvar-calendar.a ./$libdir/pkgconfig/kronvar-calendar.pc ./include/kronvar/date.h ./include/kronvar/detail/calendar.h " ;;
+        development) want="./$libdir/cmake/kronvar/kronvarConfig.cmake ./$libdir/cmake/kronvar/kronvarConfigVersion.cmake ./$libdir/cmake/kronvar/kronvarTargets-$(cacheValue CMAKE_BUILD_TYPE | tr A-Z a-z).cmake ./$libdir/cmake/kronvar/kronvarTargets.cmake ./$libdir/libkronvar-calendar.a ./$libdir/pkgconfig/kronvar-calendar.pc $(sed 's|include/|./include/|g' <<<"$headers") " ;;
     esac
     [ "$files" = "$(tr ' ' '\n' <<<"$want" | sort | grep . | tr '\n' ' ')" ] || { echo "--component $component installed: $files"; exit 1; }
 done

@@ -8,15 +8,27 @@
 // before year 1 the years count as astronomers count them: year 0 is 1 BC,
 // a leap year, and day number 0 is its 31 December.
 //
-//   Date d(10, 26, 1966);          // 26 October 1966
+//   Date d(10, 26, 1966);          // 26 October 1966: month, day, year
 //   d.getDayNumber();              // 718002
 //   d.dayOfWeek();                 // 3 (Wednesday; 1 is Monday, 7 Sunday)
 //   d.dayOfYear();                 // 299
+//   std::cout << +d.month << ' ' << +d.dayOfWeek();  // "10 3"
 //   Date(577737) + 1;              // 15 October 1582: the day after 4 October
 //   Date(2, 31, 2001);             // keeps month 2, day 31; its day number is
 //                                  // that of 3 March 2001
 //   Date::isValid(2, 31, 2001);    // false
 //   Date::fromYearMonthDay(2001, 2, 31);   // std::nullopt: the checked way, year first
+//
+// `month`, dayOfWeek(), moonPhase() and component() are 8-bit, which a
+// stream prints as a character: the unary + prints the number. The
+// constructor, set, isValid, daysInMonth and lastDayOfMonth take month, day
+// and year, in that order, as the type always has; everything else that
+// takes a date's parts (fromYearMonthDay, fromJulian, fromGregorian and
+// Reform's members) takes year, month and day, as ISO 8601 writes them, as
+// plain ints. No overload can tell the two orders apart, so
+// Date(1752, 9, 14) compiles, as month 1752 taken in 8 bits (-40), day 9
+// of the year 14: fromYearMonthDay is the checked way.
+//
 //   Date::lastDayOfMonth(10, 1582);        // 31, though October 1582 had 21 days
 //   Date::easter(1500);                    // 19 April 1500, a Sunday: the Julian computus
 //   Date::orthodoxEaster(2027);            // 2 May 2027: the Julian computus's Easter
@@ -88,6 +100,7 @@
 #include <type_traits>
 
 #include "kronvar/detail/calendar.h"
+#include "kronvar/detail/easter.h"
 
 namespace kronvar {
 
@@ -164,7 +177,11 @@ public:
     // 1 January of year 1, day number 1.
     constexpr Date() noexcept { set(1, 1, 1); }
     // Stores month, day and year as given (31 February 2001 stays so);
-    // `dayNumber` is the day they run on to (3 March 2001).
+    // `dayNumber` is the day they run on to (3 March 2001). A day of 5 to
+    // 14 October 1582, which the reform dropped, is taken ten days back:
+    // Date(10, 5, 1582) has the day number of 25 September 1582, and
+    // Date(10, 14, 1582) that of 4 October. `isValid` says whether the
+    // date exists.
     constexpr Date(Month m, std::int32_t d, std::int32_t y) noexcept { set(m, d, y); }
     // The day `dayOfYear - 1` days after 1 January of `y`, unchecked:
     // (0, 2000) is 31 December 1999 and (366, 1999) is 1 January 2000.
@@ -210,10 +227,12 @@ public:
         return Date(detail::narrow(std::int64_t{jdn} - julianDayOffset));
     }
     // The Julian Day Number: dayNumber + 1721423, so 2440588 for 1 January
-    // 1970. Wraps modulo 2^32 above day number 2^31 - 1 - 1721423 (in the
-    // year 5874898).
-    constexpr std::int32_t julianDayNumber() const noexcept {
-        return detail::narrow(std::int64_t{dayNumber} + julianDayOffset);
+    // 1970. julianDayNumber() wraps modulo 2^32 above day number
+    // 2^31 - 1 - 1721423 (in the year 5874898); julianDayNumber64() is
+    // exact for every day number.
+    constexpr std::int32_t julianDayNumber() const noexcept { return detail::narrow(julianDayNumber64()); }
+    constexpr std::int64_t julianDayNumber64() const noexcept {
+        return std::int64_t{dayNumber} + julianDayOffset;
     }
 
     // Stores the fields as given, recomputes `dayNumber`, and returns the new value.
@@ -300,6 +319,7 @@ public:
     friend constexpr Date operator+(const Date& d, std::int32_t n) noexcept {
         return Date(detail::narrow(std::int64_t{d.dayNumber} + n));
     }
+    friend constexpr Date operator+(std::int32_t n, const Date& d) noexcept { return d + n; }
     friend constexpr Date operator-(const Date& d, std::int32_t n) noexcept {
         return Date(detail::narrow(std::int64_t{d.dayNumber} - n));
     }
@@ -316,8 +336,10 @@ public:
         return *this;
     }
     // Prefix steps return the date itself, moved; postfix steps a copy of
-    // the old value. With these the type is std::weakly_incrementable, so
-    // std::views::iota(first, last) walks days.
+    // the old value. With these and the arithmetic above, whose difference
+    // type is std::int32_t, std::views::iota(first, last) walks days as a
+    // sized, random-access range: iota(Date(1, 1, 2001), Date(1, 1, 2101))
+    // has size() 36524.
     constexpr Date& operator++() noexcept { return *this += 1; }
     constexpr Date& operator--() noexcept { return *this -= 1; }
     constexpr Date operator++(int) noexcept {
@@ -339,11 +361,11 @@ public:
     // runs on into the next month for n >= 0 (31 January 2001 + 1 is
     // 3 March 2001) and is counted back from the end for n < 0
     // (31 March 2001 - 1 is 25 February 2001).
-    Date addMonths(std::int32_t n) const noexcept;
+    constexpr Date addMonths(std::int32_t n) const noexcept;
     // n years later by the lengths of the years moved into, so a date before
     // March moving forward lands a day off across a leap year
     // (1 January 2004 + 1 is 31 December 2004), and 1582 counts 355 days.
-    Date addYears(std::int32_t n) const noexcept;
+    constexpr Date addYears(std::int32_t n) const noexcept;
 
     // Whole years from `other` to this date, by an age rule on the fields:
     // the full year counts on the anniversary.
@@ -355,7 +377,7 @@ public:
     constexpr std::int32_t weekOfYear() const noexcept { return dayOfYear() / 7 + 1; }
     // Weeks run Monday to Sunday; week 1 holds the 1st. Real days are
     // counted, so in October 1582 Monday 1 to Sunday 17 October is week 1.
-    std::int32_t weekOfMonth() const noexcept;
+    constexpr std::int32_t weekOfMonth() const noexcept;
     // weekOfYear() of 31 December: 53, and 51 in 1582.
     std::int32_t weeksInYear() const noexcept { return Date(12, 31, year).weekOfYear(); }
 
@@ -403,10 +425,12 @@ public:
     // round-trips for every day number. No blanks, no "+2001-01-01".
     static constexpr std::optional<Date> fromString(std::string_view text) noexcept;
 
-    // Whether month/day/year names a day that exists: year 1 or later, and in
-    // October 1582 only the days 1 to 4 and 15 to 31.
+    // Whether month/day/year names a day that exists: year 1 or later, in
+    // October 1582 only the days 1 to 4 and 15 to 31, and no later than
+    // 9 July 5879611, the highest day number. fromYearMonthDay takes the
+    // same days and those below year 1 too.
     static constexpr bool isValid(Month m, std::int32_t d, std::int32_t y) noexcept {
-        return y >= 1 && existsInItsCalendar(m, d, y);
+        return y >= 1 && fromYearMonthDay(y, m, d).has_value();
     }
     constexpr bool isValid() const noexcept { return isValid(month, day, year); }
 
@@ -415,15 +439,18 @@ public:
     // Gregorian one from 1583. 19 April 1500, 10 April 1583, 20 April 2025.
     // Below year 1 the Julian computus carried back, still a Sunday. The
     // fields are month, day and `y`, as the rule gives them, for every `y`.
-    static Date easter(std::int32_t y) noexcept;
-    Date easter() const noexcept { return easter(year); }
+    static constexpr Date easter(std::int32_t y) noexcept;
+    constexpr Date easter() const noexcept { return easter(year); }
     // Easter Sunday by the Julian computus, as the Orthodox churches keep it:
     // the Julian date its rule gives, as the day it is, so a Gregorian date
     // from 1583 on (2 May 2027; 20 April 2025, when the two agree). The
     // computus is history from 326 on, the years after the council of
     // Nicaea; before that, and below year 1, it is the rule carried back.
     // For a year beyond the 32-bit day numbers the day number wraps.
-    static Date orthodoxEaster(std::int32_t y) noexcept;
+    static constexpr Date orthodoxEaster(std::int32_t y) noexcept {
+        const detail::EasterDay julian = detail::julianComputus(y);
+        return Date(detail::narrow(detail::julianDay(y, julian.month, julian.day)));
+    }
 
     // First and last day of the daylight-saving window, both inside it.
     static Date dstStart(std::int32_t y) noexcept;
@@ -475,8 +502,6 @@ private:
         if (!detail::fitsDayNumber(n)) return std::nullopt;
         return Date(detail::narrow(n));
     }
-    // Whether the day exists in its year's calendar, for any year.
-    static constexpr bool existsInItsCalendar(Month m, std::int32_t d, std::int32_t y) noexcept;
 };
 
 // A calendar reform of one's own: the Julian calendar up to the day before
@@ -570,7 +595,10 @@ public:
     // holding the month's first day; counted over the days the month had,
     // as Date::weekOfMonth counts October 1582's: British Thursday
     // 14 September 1752 is in week 1, with Tuesday 1 September.
-    std::int32_t weekOfMonth(const Date& date) const noexcept;
+    constexpr std::int32_t weekOfMonth(const Date& date) const noexcept {
+        const YearMonthDay f = fields(date);
+        return weekOfMonth(date, firstOfMonth(f.year, f.month));
+    }
 
     // Easter Sunday of year `y`: by the Julian computus while its Easter
     // falls before the first Gregorian day, else by the Gregorian one. So
@@ -579,7 +607,7 @@ public:
     // began with 1753. Where the church kept the Julian computus after the
     // civil reform (Russia, Greece), its Easter is Date::orthodoxEaster.
     // For a year beyond the 32-bit day numbers the day number wraps.
-    Date easter(int y) const noexcept;
+    constexpr Date easter(int y) const noexcept { return Date(detail::narrow(easterOf(y).dayNumber)); }
 
     // The date's text in this calendar, in the form of Date::toChars.
     constexpr char* toChars(const Date& date, char* first, char* last) const noexcept {
@@ -648,7 +676,15 @@ private:
     }
     // The week of the month of `date`, whose month began on day number
     // `monthStart`, not wrapped.
-    static std::int32_t weekOfMonth(const Date& date, std::int64_t monthStart) noexcept;
+    static constexpr std::int32_t weekOfMonth(const Date& date, std::int64_t monthStart) noexcept {
+        // The days since the month's first day as they passed: in October
+        // 1582 the ten the reform dropped are not among them; elsewhere this
+        // is day - 1. Wrapped as the day numbers are, so that fields beyond
+        // them count on as their day numbers do.
+        const std::int64_t since = detail::narrow(std::int64_t{date.getDayNumber()} - monthStart);
+        const std::int64_t firstWeekday = detail::floorMod<7>(date.dayOfWeek() - 1 - since) + 1;  // [1:7]
+        return detail::narrow((firstWeekday + since - date.dayOfWeek()) / 7 + 1);
+    }
     // Easter Sunday of year `y` here: its day number, not wrapped, and its
     // month and day in this calendar.
     struct Feast {
@@ -656,7 +692,13 @@ private:
         detail::Month month;
         std::int32_t day;
     };
-    Feast easterOf(int y) const noexcept;
+    constexpr Feast easterOf(int y) const noexcept {
+        const detail::EasterDay julian = detail::julianComputus(y);
+        if (const std::int64_t n = detail::julianDay(y, julian.month, julian.day); n < firstDay())
+            return {n, julian.month, julian.day};
+        const detail::EasterDay gregorian = detail::gregorianComputus(y);  // y from 300 on
+        return {detail::gregorianDay(y, gregorian.month, gregorian.day), gregorian.month, gregorian.day};
+    }
 
     Date first_;
 };
@@ -683,13 +725,56 @@ constexpr bool Date::isLeapYear(std::int32_t y) noexcept {
     constexpr Reform pope = Reform::pope();
     return pope.isLeapYear(y);
 }
-constexpr bool Date::existsInItsCalendar(Month m, std::int32_t d, std::int32_t y) noexcept {
-    constexpr Reform pope = Reform::pope();
-    return pope.dayNumberOf(y, m, d).has_value();
-}
 constexpr std::optional<Date> Date::fromYearMonthDay(int y, int m, int d) noexcept {
     constexpr Reform pope = Reform::pope();
     return pope.fromFields(y, m, d);
+}
+constexpr std::int32_t Date::weekOfMonth() const noexcept {
+    constexpr Reform pope = Reform::pope();
+    return Reform::weekOfMonth(*this, pope.firstOfMonth(year, month));
+}
+constexpr Date Date::easter(std::int32_t y) noexcept {
+    constexpr Reform pope = Reform::pope();
+    const Reform::Feast feast = pope.easterOf(y);
+    return Date(feast.month, feast.day, y);
+}
+
+constexpr Date Date::addMonths(std::int32_t n) const noexcept {
+    // The target month as a count of months from January of `year`, split
+    // into whole years and a month [1:12] without stepping a year at a time.
+    const std::int64_t fromJanuary = std::int64_t{month} - 1 + n;
+    const std::int64_t years = fromJanuary >= 0 ? fromJanuary / 12 : (fromJanuary - 11) / 12;
+    std::int32_t m = static_cast<std::int32_t>(fromJanuary - years * 12) + 1;  // [1:12]
+    std::int32_t y = detail::narrow(year + years);
+    std::int32_t d = day;
+
+    // October 1582 ends on the 31st like any October, though it had 21 days.
+    const std::int32_t len = lastDayOfMonth(static_cast<Month>(m), y);
+    if (d > len) {
+        if (n < 0) {
+            d = len - (d - len);
+        } else {
+            d -= len;
+            if (++m == 13) {
+                m = 1;
+                y = detail::narrow(std::int64_t{y} + 1);
+            }
+        }
+    }
+    // A day the reform dropped is read as the Julian calendar would read it:
+    // 10 October 1582 is the day the Gregorian calendar calls 20 October.
+    if (detail::isDroppedDay(m, d, y)) d += droppedDays;
+    return Date(static_cast<Month>(m), d, y);
+}
+
+constexpr Date Date::addYears(std::int32_t n) const noexcept {
+    // The sum of the lengths of the years moved into is the distance between
+    // the 1 January that begins the first of them and the one after the last.
+    const std::int64_t y = year;
+    std::int64_t days = 0;
+    if (n > 0) days = detail::firstOfYear(y + n + 1) - detail::firstOfYear(y + 1);
+    if (n < 0) days = detail::firstOfYear(y + n) - detail::firstOfYear(y);
+    return Date(detail::narrow(dayNumber + days));
 }
 constexpr char* Date::toChars(char* first, char* last) const noexcept {
     constexpr Reform pope = Reform::pope();

@@ -18,7 +18,7 @@ cacheValue() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 libdir=$(cacheValue CMAKE_INSTALL_LIBDIR) cxx=$(cacheValue CMAKE_CXX_COMPILER) version=$(cacheValue CMAKE_PROJECT_VERSION)
 
 # The library's headers: the interface, and the steps it includes.
-headers="include/kronvar/date.h include/kronvar/detail/calendar.h include/kronvar/detail/easter.h"
+headers="include/kronvar/date.h include/kronvar/detail/calendar.h include/kronvar/detail/easter.h include/kronvar/detail/text.h"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in bin/kronvar share/man/man1/kronvar.1.gz $headers "$libdir/libkronvar-calendar.a" \
             "$libdir/cmake/kronvar/kronvarConfig.cmake" "$libdir/cmake/kronvar/kronvarConfigVersion.cmake" \

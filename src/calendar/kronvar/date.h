@@ -75,8 +75,8 @@
 // Every operation is defined and bounded for every value of its
 // arguments; for fields of no date the results are deterministic but carry
 // no calendar meaning. No operation allocates, throws or reports an error, but
-// for the three that work with std::string and streams: toString() may
-// allocate, and the stream operators may, and throw where the caller has
+// for those that work with std::string and streams: toString() and format()
+// may allocate, and the stream operators may, and throw where the caller has
 // turned on the stream's exceptions.
 #pragma once
 
@@ -101,6 +101,7 @@
 
 #include "kronvar/detail/calendar.h"
 #include "kronvar/detail/easter.h"
+#include "kronvar/detail/text.h"
 
 namespace kronvar {
 
@@ -784,6 +785,44 @@ constexpr std::optional<Date> Date::fromString(std::string_view text) noexcept {
     constexpr Reform pope = Reform::pope();
     return pope.fromString(text);
 }
+
+// The text of `date` by `spec`, as std::chrono writes a date in the C
+// locale, without <format>: the characters of `spec` as they stand but for
+// each conversion, a '%' and a letter, which writes
+//
+//   %Y  the year, at least four digits, '-' below 0: "1966", "0999", "10000", "-0044"
+//   %C  the year / 100, floored, at least two digits: "19", "100", "-01" for -44
+//   %y  the year % 100, floored, two digits: "66", "56" for -44 (%C%y is the year)
+//   %m %d  the month and the day, two digits; %e the day, a blank before one digit
+//   %j  the day of the year, three digits: "299"
+//   %F  toString()'s text: "1966-10-26", "+10000-01-01", "-00043-03-15"
+//   %D %x  %m/%d/%y: "10/26/66"
+//   %B %b %h  "October", "Oct", "Oct"; %A %a  "Wednesday", "Wed"
+//   %u  dayOfWeek(), 1 for Monday to 7; %w  0 for Sunday to 6
+//   %G %g %V  the ISO 8601 week-year as %Y and as %y, and the week, two digits
+//   %U %W  the week of the year, two digits: weeks from Sunday (%U) or Monday
+//          (%W), days before the year's first such day in week 00
+//   %n %t %%  a newline, a tab, a '%'
+//
+// and %EC %Ex %Ey %EY %Od %Oe %Om %Ou %OU %OV %Ow %OW %Oy as the plain ones.
+// The date is the day it stands for, as toString() writes it: Date(2, 31,
+// 2001) formats as 3 March 2001.
+//
+//   format(Date(9, 14, 1752), "%A %e %B %Y");   // "Thursday 14 September 1752"
+//   format(Date(12, 29, 2025), "%G-W%V-%u");    // "2026-W01-1"
+//   format(Date(1, 1, 2000), "%F is day %j, %a"); // "2000-01-01 is day 001, Sat"
+//   format(Date(1, 1, 2000), "%c"), format(Date(1, 1, 2000), "100%")  // "", "": refused
+//
+// An empty result is a refusal: a spec with any other conversion (a time's
+// too, %c, %H), a modifier on another letter, or a '%' at its end gives
+// an empty string, as the empty spec does; every other spec gives at least
+// one character. Under a reform, the year, month, day, names, %j, %U and
+// %W are that calendar's own, and %F its toString(): British 14 September
+// 1752 is %j 247, and 2 September 1752 the day before it. %G, %g, %V, %u
+// and %w are the same day's anywhere, the ISO week proleptic Gregorian as
+// isoWeek() counts it. Each may allocate, and so throw std::bad_alloc.
+std::string format(const Date& date, std::string_view spec);
+std::string format(const Date& date, const Reform& reform, std::string_view spec);
 
 // Text and streams; `>>` skips blanks, reads one word, and on a word that
 // is not a date sets failbit and leaves `date` as it was.

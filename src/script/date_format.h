@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The ten layouts of the date string, and the names of months and weekdays,
-// all taken from a Date.
+// The ten layouts of the date string, written by the calendar's format().
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "kronvar/date.h"
 
@@ -16,11 +14,8 @@ namespace kronvar {
 // itself whatever the character: (0, '/') gives "10/26/66", (2, '-')
 // "26-Oct-1966", (0, '%') "10%26%66". Day and month have two digits, the
 // year its last two (layout 0) or at least four (0999, 1966, 10000); the
-// names are English.
+// names are English. The date is the day it stands for, as the calendar's
+// format() writes it.
 std::string formatDate(std::int32_t layout, char separator, const Date& date);
-
-// "January" or "Jan" for the date's month; "Monday" or "Mon" for its weekday.
-std::string_view monthName(const Date& date, bool full);
-std::string_view weekdayName(const Date& date, bool full);
 
 }  // namespace kronvar

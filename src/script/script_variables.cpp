@@ -27,10 +27,10 @@ std::vector<Variable> scriptVariables(const Settings& s, const Date& day, const 
         all.push_back({name, std::move(value)});
     };
     add("KVDATE", formatDate(s.dateFormat, s.separator, day));
-    if (s.monthNames && s.longNames) add("KVMONTHL", std::string(monthName(day, true)));
-    if (s.monthNames && s.shortNames) add("KVMONTHS", std::string(monthName(day, false)));
-    if (s.dayNames && s.longNames) add("KVDAYL", std::string(weekdayName(day, true)));
-    if (s.dayNames && s.shortNames) add("KVDAYS", std::string(weekdayName(day, false)));
+    if (s.monthNames && s.longNames) add("KVMONTHL", format(day, "%B"));
+    if (s.monthNames && s.shortNames) add("KVMONTHS", format(day, "%b"));
+    if (s.dayNames && s.longNames) add("KVDAYL", format(day, "%A"));
+    if (s.dayNames && s.shortNames) add("KVDAYS", format(day, "%a"));
     if (s.weekdayNumber) add("KVDOW", decimal(day.dayOfWeek()));
     if (s.dayOfYearNumber) add("KVDOY", decimal(day.dayOfYear()));
     if (s.fidoDayOfYear) {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "script/date_format.h"
+#include "script/decimal.h"
 #include "support/test_support.h"
 
 namespace kronvar {
@@ -238,6 +242,23 @@ TEST(Script, DateLayouts) {
     for (const auto& [layout, expected] :
          {std::pair{0, "10%26%66"}, std::pair{2, "26%Oct%1966"}, std::pair{6, "Wednesday 26%October%1966"}}) {
         EXPECT_EQ(formatDate(layout, '%', Date(day)), expected);
+    }
+    // A year below 1, which no clock gives: its sign before four digits,
+    // and in layout 0 its year of the century floored (-43 is -1 * 100 + 57).
+    const Date idesOfMarch(3, 15, -43);
+    for (const auto& [layout, expected] :
+         {std::pair{0, "03/15/57"}, std::pair{1, "03/15/-0043"}, std::pair{9, "Wednesday March 15, -0043"}}) {
+        EXPECT_EQ(formatDate(layout, '/', idesOfMarch), expected);
+    }
+}
+
+TEST(Script, NumbersHaveTheirSignBeforeThePaddingZeros) {
+    for (const auto& [value, width, expected] :
+         {std::tuple{std::int64_t{5}, 1, "5"}, std::tuple{std::int64_t{5}, 3, "005"},
+          std::tuple{std::int64_t{-5}, 4, "-0005"}, std::tuple{std::int64_t{10000}, 4, "10000"},
+          std::tuple{std::int64_t{0}, 2, "00"},
+          std::tuple{std::numeric_limits<std::int64_t>::min(), 1, "-9223372036854775808"}}) {
+        EXPECT_EQ(decimal(value, static_cast<std::size_t>(width)), expected) << value;
     }
 }
 

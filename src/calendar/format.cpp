@@ -63,6 +63,15 @@ std::string format(const Date& date, const Reform& reform, std::string_view spec
         case 'd': appendNumber(out, f.day, 2); break;
         case 'e': appendNumber(out, f.day, 2, ' '); break;
         case 'j': appendNumber(out, dayOfYear, 3); break;
+        case 'L':
+            if (reform.isDualDated(date)) {
+                appendYear(out, std::int64_t{f.year} - 1);
+                out += '/';
+                appendYearOfCentury(out, f.year);
+            } else {
+                appendYear(out, f.year);
+            }
+            break;
         case 'F': {
             char text[YearMonthDay::maxTextLength];
             out.append(text, f.toChars(text, text + sizeof text));

@@ -423,7 +423,11 @@ public:
     // lowest and highest 32-bit day numbers. The day must exist in the
     // calendar of its year (not 1582-10-05 to 1582-10-14; 1500-02-29 is
     // Julian, and exists). Unlike isValid, year 0 and below are read: text
-    // round-trips for every day number. No blanks, no "+2001-01-01".
+    // round-trips for every day number. No blanks, no "+2001-01-01", no
+    // "2001-1-1". What format()'s %F writes is this text, and is read too.
+    // Also the day, the English month and the year, "26 October 1966", as
+    // Reform::fromString reads them; never a year written twice
+    // ("12 February 1715/16"), as Date's years all begin on 1 January.
     static constexpr std::optional<Date> fromString(std::string_view text) noexcept;
 
     // Whether month/day/year names a day that exists: year 1 or later, in
@@ -522,9 +526,18 @@ private:
 //
 // Every answer counts the days the calendar had: a month is the days that
 // carry its name, and a year those from its first day to the next year's.
-// Years count from 1 January: England's legal year began on 25 March until
-// 1752, and a date written "1 February 1715/16" is 1716 here; that count is
-// left to the caller. Sweden's own path (no leap day in 1700, a 30 February
+// Years count from 1 January, as historians give them. A reform also
+// carries the start of the legal year, which only %L of format() and
+// fromString read: England's legal year began on 25 March up to the legal
+// year 1750, so 12 February of the January year 1716 was written
+// "12 February 1715/16", and Reform::britain() writes and reads it so.
+//
+//   format(*britain.fromFields(1716, 2, 12), britain, "%e %B %L");  // "12 February 1715/16"
+//   britain.fromString("12 February 1715/16");  // January year 1716: fields {1716, 2, 12}
+//   britain.fromString("12 February 1716");     // std::nullopt: then written 1715/16
+//   Reform::at(1582, 10, 15)->withYearStart(3, 1, 1796);  // a legal year from 1 March
+//
+// Sweden's own path (no leap day in 1700, a 30 February
 // in 1712, back to the Julian calendar, and the change of 1753) is not
 // modelled: Reform::sweden() is the change of 1753 alone.
 class Reform {
@@ -542,11 +555,49 @@ public:
         return *at(detail::popeFirstGregorianDay.year, detail::popeFirstGregorianDay.month,
                    detail::popeFirstGregorianDay.day);
     }
-    static constexpr Reform britain() noexcept { return *at(1752, 9, 14); }  // after 2 September 1752
-    static constexpr Reform sweden() noexcept { return *at(1753, 3, 1); }    // after 17 February 1753
-    static constexpr Reform russia() noexcept { return *at(1918, 2, 14); }   // after 31 January 1918
+    // After 2 September 1752; the legal year from 25 March up to the
+    // legal year 1750, which ran to 24 March 1751.
+    static constexpr Reform britain() noexcept { return *at(1752, 9, 14)->withYearStart(3, 25, 1750); }
+    static constexpr Reform sweden() noexcept { return *at(1753, 3, 1); }   // after 17 February 1753
+    static constexpr Reform russia() noexcept { return *at(1918, 2, 14); }  // after 31 January 1918
 
     constexpr Date firstGregorianDay() const noexcept { return first_; }
+
+    // The same calendar with a legal year that began on `month`/`day` up
+    // to and including the legal year `lastLegalYear`, each legal year
+    // named after the January year it began in; from the January year
+    // lastLegalYear + 1 on, 1 January. So the days from 1 January to the
+    // day before the start, in the January years up to lastLegalYear + 1,
+    // belong to the legal year before, and are dual-dated (%L, fromString).
+    // Empty unless month/day is a day of every year (1 to 12, and up to the
+    // month's length in a common year: no 29 February). A start on
+    // 1 January dates no day twice whatever lastLegalYear says, and is kept
+    // as at() gives it, with lastLegalYear() the lowest int, so that
+    // reforms equal in their days and their years compare equal.
+    constexpr std::optional<Reform> withYearStart(int month, int day, int lastLegalYear) const noexcept {
+        if (month < 1 || month > 12 || day < 1 || day > detail::monthLength(month, false))
+            return std::nullopt;
+        Reform r(first_);
+        if (month != 1 || day != 1) {
+            r.startMonth_ = month;
+            r.startDay_ = day;
+            r.lastLegalYear_ = lastLegalYear;
+        }
+        return r;
+    }
+    // The legal year's start and the last legal year counted from it: 3,
+    // 25 and 1750 for britain(); 1, 1 and the lowest int for the others.
+    constexpr int yearStartMonth() const noexcept { return startMonth_; }
+    constexpr int yearStartDay() const noexcept { return startDay_; }
+    constexpr int lastLegalYear() const noexcept { return lastLegalYear_; }
+    // Whether the date lies in a legal year other than its January year,
+    // and is written with both: British 24 March 1751 is, 25 March 1751
+    // and 1 January 1752 are not.
+    constexpr bool isDualDated(const Date& date) const noexcept {
+        const YearMonthDay f = fields(date);
+        return std::int64_t{f.year} <= std::int64_t{lastLegalYear_} + 1 &&
+               (f.month < startMonth_ || (f.month == startMonth_ && f.day < startDay_));
+    }
 
     // The year, month and day of `date` in this calendar.
     constexpr YearMonthDay fields(const Date& date) const noexcept {
@@ -615,10 +666,20 @@ public:
         return fields(date).toChars(first, last);
     }
     std::string toString(const Date& date) const { return fields(date).toString(); }
-    // The date of exactly the text toChars() writes, in the form
-    // Date::fromString reads, of a day this calendar has: "1752-09-02" and
-    // "1752-09-14" under britain(), not "1752-09-05".
+    // The date of a text in one of two forms, of a day this calendar has,
+    // and nothing else (no blanks before or after, one blank between words):
+    // - exactly what toChars(), toString() and format()'s %F write, in the
+    //   form Date::fromString reads: "1752-09-02" and "1752-09-14" under
+    //   britain(), not "1752-09-05"; "+10000-01-01", "-00043-03-15";
+    // - the day (one or two digits: "1" or "01"), the month's English name
+    //   and the year as format()'s %L writes it: "12 February 1715/16",
+    //   "25 March 1751", "14 September 1752". A day the legal year dates
+    //   twice is read only in the dual form, its second year the last two
+    //   digits of the year after the first ("1699/00"); any other day only
+    //   with one year. So under britain() "12 February 1716" and
+    //   "12 February 1715/17" are refused, and so is "12 April 1715/16".
     constexpr std::optional<Date> fromString(std::string_view text) const noexcept {
+        if (text.find(' ') != std::string_view::npos) return fromWords(text);
         const bool expanded = !text.empty() && (text[0] == '+' || text[0] == '-');
         const std::size_t sign = expanded ? 1 : 0;
         const std::size_t digits = text.size() < 6 + sign ? 0 : text.size() - 6 - sign;  // of the year
@@ -652,6 +713,53 @@ public:
 private:
     friend class Date;
     constexpr explicit Reform(Date first) noexcept : first_(first) {}
+    // fromString's second form: "12 February 1715/16", "25 March 1751".
+    constexpr std::optional<Date> fromWords(std::string_view text) const noexcept {
+        std::size_t i = 0;
+        // The digits from i on, at most `most` of them, as a number;
+        // `count` of them, 0 when there are none or more than `most`.
+        const auto number = [text, &i](std::size_t most, std::size_t& count) {
+            std::int64_t value = 0;
+            count = 0;
+            for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++count) {
+                if (count == most) {
+                    count = 0;
+                    return value;
+                }
+                value = value * 10 + (text[i] - '0');
+            }
+            return value;
+        };
+        const auto blank = [text, &i] { return i < text.size() && text[i++] == ' '; };
+        std::size_t count = 0;
+        const std::int64_t d = number(2, count);
+        if (count == 0 || !blank()) return std::nullopt;
+        const std::size_t nameEnd = text.find(' ', i);
+        if (nameEnd == std::string_view::npos) return std::nullopt;
+        const auto name =
+            std::find(detail::monthNames.begin(), detail::monthNames.end(), text.substr(i, nameEnd - i));
+        if (name == detail::monthNames.end()) return std::nullopt;
+        const auto m = static_cast<int>(name - detail::monthNames.begin()) + 1;
+        i = nameEnd + 1;
+        // The year as %Y writes it: at least four digits, no zero before a
+        // fifth, '-' below 0; no more than nine.
+        const bool negative = i < text.size() && text[i] == '-';
+        if (negative) ++i;
+        const std::size_t yearStart = i;
+        std::int64_t y = number(9, count);
+        if (count < 4 || (count > 4 && text[yearStart] == '0') || (negative && y == 0)) return std::nullopt;
+        if (negative) y = -y;
+        const bool dual = i < text.size() && text[i] == '/';
+        if (dual) {
+            ++i;
+            const std::int64_t last = number(2, count);
+            if (count != 2 || detail::floorMod<100>(++y) != last) return std::nullopt;
+        }
+        if (i != text.size()) return std::nullopt;
+        const std::optional<Date> date = fromFields(static_cast<int>(y), m, static_cast<int>(d));
+        if (!date || isDualDated(*date) != dual) return std::nullopt;
+        return date;
+    }
     constexpr std::int64_t firstDay() const noexcept { return first_.getDayNumber(); }
     // The day number, not wrapped, that begins month `m` of year `y` here,
     // for every 32-bit year and `m` as the conversions read it (13 is the
@@ -702,6 +810,9 @@ private:
     }
 
     Date first_;
+    int startMonth_ = 1;
+    int startDay_ = 1;
+    int lastLegalYear_ = std::numeric_limits<int>::min();
 };
 
 // Date's own answers, as the Pope's reform gives them; constexpr here so
@@ -795,6 +906,11 @@ constexpr std::optional<Date> Date::fromString(std::string_view text) noexcept {
 //   %y  the year % 100, floored, two digits: "66", "56" for -44 (%C%y is the year)
 //   %m %d  the month and the day, two digits; %e the day, a blank before one digit
 //   %j  the day of the year, three digits: "299"
+//   %L  the year as it was written then, under a reform whose legal year
+//       began on another day than 1 January (Reform::withYearStart): for a
+//       day before that start, in the years it held, the legal year, a '/'
+//       and the last two digits of the January year ("1715/16", "1699/00");
+//       otherwise as %Y. Under Date's own calendar always as %Y
 //   %F  toString()'s text: "1966-10-26", "+10000-01-01", "-00043-03-15"
 //   %D %x  %m/%d/%y: "10/26/66"
 //   %B %b %h  "October", "Oct", "Oct"; %A %a  "Wednesday", "Wed"
@@ -811,6 +927,7 @@ constexpr std::optional<Date> Date::fromString(std::string_view text) noexcept {
 //   format(Date(9, 14, 1752), "%A %e %B %Y");   // "Thursday 14 September 1752"
 //   format(Date(12, 29, 2025), "%G-W%V-%u");    // "2026-W01-1"
 //   format(Date(1, 1, 2000), "%F is day %j, %a"); // "2000-01-01 is day 001, Sat"
+//   format(*Date::fromJulian(1751, 3, 24), Reform::britain(), "%d %B %L");  // "24 March 1750/51"
 //   format(Date(1, 1, 2000), "%c"), format(Date(1, 1, 2000), "100%")  // "", "": refused
 //
 // An empty result is a refusal: a spec with any other conversion (a time's

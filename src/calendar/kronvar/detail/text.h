@@ -25,7 +25,7 @@ struct Conversion {
     std::size_t length;
 };
 constexpr Conversion conversionAt(std::string_view spec, std::size_t i) noexcept {
-    constexpr std::string_view plain = "YCymdejFDxBbhAauwGgVUWnt%";
+    constexpr std::string_view plain = "YCymdejFDxBbhAauwGgVUWnt%L";
     constexpr std::string_view withE = "CxyY", withO = "deumUVwWy";
     if (i >= spec.size()) return {0, 0};
     const char c = spec[i];

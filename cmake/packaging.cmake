@@ -62,8 +62,11 @@ set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "Calendar library of KRONVAR: dates 
 kronvar::Date counts days from 1 January of year 1 through the Julian
 calendar, the reform of October 1582 and the Gregorian calendar, with date
 arithmetic, week numbers, Easter, and conversions to std::chrono::sys_days
-and Julian Day Numbers. This package holds the header, the static library,
-a CMake package and a pkg-config file.")
+and Julian Day Numbers. This package holds the headers, the static library,
+a CMake package and a pkg-config file; kronvar/date_fmt.h, for programs
+that use the fmt library, formats dates in fmt's format strings.")
+# kronvar/date_fmt.h alone needs fmt's headers.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS libfmt-dev)
 
 # What every Debian package carries in its own documents folder, the
 # machine-readable copyright and a compressed changelog, and lintian's

@@ -5,7 +5,9 @@
 # calendar library, four ways: against the installed CMake package, against
 # the build tree, with pkg-config (as C++2b), and with add_subdirectory
 # (where the project gets the library alone, and installs it only with
-# KRONVAR_INSTALL); each install component holds its own files alone; and
+# KRONVAR_INSTALL); its sources, with fmt and without, under strict
+# warnings, both compilers and two standards; each install component holds
+# its own files alone; and
 # the README's library example prints what the README shows.
 # Usage: install_test.sh BUILD-DIR SOURCE-DIR [LINKER-FLAGS]
 # LINKER-FLAGS are those the library needs, such as a sanitizer's runtime.
@@ -18,7 +20,7 @@ cacheValue() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 libdir=$(cacheValue CMAKE_INSTALL_LIBDIR) cxx=$(cacheValue CMAKE_CXX_COMPILER) version=$(cacheValue CMAKE_PROJECT_VERSION)
 
 # The library's headers: the interface, and the steps it includes.
-headers="include/kronvar/date.h include/kronvar/detail/calendar.h include/kronvar/detail/easter.h include/kronvar/detail/text.h"
+headers="include/kronvar/date.h include/kronvar/date_fmt.h include/kronvar/detail/calendar.h include/kronvar/detail/easter.h include/kronvar/detail/text.h"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for file in bin/kronvar share/man/man1/kronvar.1.gz $headers "$libdir/libkronvar-calendar.a" \
             "$libdir/cmake/kronvar/kronvarConfig.cmake" "$libdir/cmake/kronvar/kronvarConfigVersion.cmake" \
@@ -91,6 +93,42 @@ if command -v pkg-config >/dev/null; then
     actual=$(LD_LIBRARY_PATH="$work/pkg-config" "$work/pkg-config/consumer")
     [ "$actual" = "$expected" ] || { echo "pkg-config: the consumer printed '$actual'"; exit 1; }
     echo "consumer built as C++2b with pkg-config ${flags[*]}: $actual"
+
+    # The headers under every warning a consumer may turn on, with both
+    # compilers, as C++20 and as the newest standard both know, without fmt
+    # and with it (kronvar/date_fmt.h); then the fmt consumer linked and run.
+    strict=(-Wall -Wextra -Wpedantic -Wconversion -Werror)
+    read -ra cflags <<<"$(PKG_CONFIG_PATH=$pc pkg-config --cflags kronvar-calendar)"
+    withFmt=()
+    if pkg-config --exists fmt; then
+        withFmt=(-DCONSUMER_WITH_FMT $(pkg-config --cflags fmt))
+    else
+        echo "SKIPPED the fmt consumer: fmt is not installed (Debian's libfmt-dev)"
+    fi
+    for compiler in g++ clang++; do
+        command -v "$compiler" >/dev/null || { echo "SKIPPED the consumer built with $compiler: not installed"; continue; }
+        for standard in c++20 c++2b; do
+            for fmt in without with; do
+                [ "$fmt" = without ] || ((${#withFmt[@]})) || continue
+                options=("-std=$standard" "${strict[@]}" "${cflags[@]}")
+                [ "$fmt" = without ] || options+=("${withFmt[@]}")
+                for file in dates main; do
+                    "$compiler" "${options[@]}" -c -o "$work/pkg-config/$file-strict.o" \
+                        "$source/tests/package/consumer/$file.cpp" ||
+                        { echo "$file.cpp did not build with $compiler -std=$standard $fmt fmt and ${strict[*]}"; exit 1; }
+                done
+            done
+            echo "consumer's sources built with $compiler -std=$standard ${strict[*]}, without fmt$( ((${#withFmt[@]})) && echo ' and with it')"
+        done
+    done
+    if ((${#withFmt[@]})); then
+        "$cxx" -std=c++20 "${strict[@]}" "${withFmt[@]}" -o "$work/pkg-config/fmt-consumer" \
+            "$source/tests/package/consumer/dates.cpp" "$source/tests/package/consumer/main.cpp" \
+            "${flags[@]}" $(pkg-config --libs fmt) $linkerFlags
+        actual=$("$work/pkg-config/fmt-consumer")
+        [ "$actual" = "$expected"$'\n'"Thursday 14 September 1752" ] || { echo "the fmt consumer printed '$actual'"; exit 1; }
+        echo "the fmt consumer printed: $(tr '\n' '|' <<<"$actual")"
+    fi
 
     # The README's library example, built as it stands, prints what the README shows.
     awk '/^## Use the library/ { on = 1 } on && /^```cpp$/ { code = 1; next } code && /^```$/ { exit } code' \

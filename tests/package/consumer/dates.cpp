@@ -14,3 +14,9 @@ std::string datesFromTheLibrary() {
     return std::to_string(birthday.getDayNumber()) + ' ' + std::to_string(easter.month) + '/' +
            std::to_string(easter.day) + '/' + std::to_string(easter.year);
 }
+
+#ifdef CONSUMER_WITH_FMT
+#include <kronvar/date_fmt.h>
+
+std::string datesThroughFmt() { return fmt::format("{:%A %e %B %Y}", kronvar::Date(9, 14, 1752)); }
+#endif

@@ -3,4 +3,9 @@
 
 #include "dates.h"
 
-int main() { std::cout << datesFromTheLibrary() << '\n'; }
+int main() {
+    std::cout << datesFromTheLibrary() << '\n';
+#ifdef CONSUMER_WITH_FMT
+    std::cout << datesThroughFmt() << '\n';
+#endif
+}

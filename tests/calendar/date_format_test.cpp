@@ -21,6 +21,7 @@ constexpr const char* everyConversion =
     "%Y|%C|%y|%m|%d|%e|%j|%F|%D|%x|%B|%b|%h|%A|%a|%u|%w|%G|%g|%V|%U|%W|%n|%t|%%|"
     "%EC|%Ex|%Ey|%EY|%Od|%Oe|%Om|%Ou|%OU|%OV|%Ow|%OW|%Oy|";
 
+#ifdef __GLIBC__
 // The broken-down record of a day of the proleptic Gregorian calendar, as
 // localtime fills it: its fields, its weekday and its day of the year.
 std::tm recordOf(const Date& date) {
@@ -33,6 +34,7 @@ std::tm recordOf(const Date& date) {
     t.tm_yday = date - *Date::fromGregorian(g.year, 1, 1);
     return t;
 }
+#endif
 
 TEST(DateFormat, EveryConversionAsGlibcsStrftimeWritesIt) {
 #ifndef __GLIBC__

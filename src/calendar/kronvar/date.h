@@ -423,8 +423,9 @@ public:
     // lowest and highest 32-bit day numbers. The day must exist in the
     // calendar of its year (not 1582-10-05 to 1582-10-14; 1500-02-29 is
     // Julian, and exists). Unlike isValid, year 0 and below are read: text
-    // round-trips for every day number. No blanks, no "+2001-01-01", no
-    // "2001-1-1". What format()'s %F writes is this text, and is read too.
+    // round-trips for every day number. No blank before or after, no
+    // "+2001-01-01", no "2001-1-1". What format()'s %F writes is this text,
+    // and is read too.
     // Also the day, the English month and the year, "26 October 1966", as
     // Reform::fromString reads them; never a year written twice
     // ("12 February 1715/16"), as Date's years all begin on 1 January.

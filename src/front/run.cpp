@@ -87,6 +87,10 @@ int run(int argc, const char* const* argv, std::ostream& console, std::ostream& 
     if (!writer.open(path)) return reportCreateError(console, errors, path, writer.failureReason());
     writer.writeScript(settings, day, *now);
     if (!writer.close()) return reportCreateError(console, errors, path, writer.failureReason());
+    if (const std::string why = writer.inPlaceReason(); !why.empty()) {
+        errors << "kronvar: warning: " << quotedPath(path) << " written in place (" << why
+               << "): a reader at that moment may see a mix of the old and the new script" << std::endl;
+    }
     return exitSuccess;
 }
 

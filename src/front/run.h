@@ -22,8 +22,8 @@ using TimeSource = std::function<std::optional<ClockReading>()>;
 // on `console`, reads `clock` once and writes the script. On `errors`, which
 // a console sent to nowhere does not hide, each argument read otherwise than
 // written is told in a line "kronvar: warning: ..." (none when help is
-// shown), and then a failure, with its reason, in one line. Returns the exit
-// status.
+// shown), and then a failure, with its reason, in one line, or a warning
+// when the script was written in place. Returns the exit status.
 int run(int argc, const char* const* argv, std::ostream& console, std::ostream& errors,
         const TimeSource& clock);
 

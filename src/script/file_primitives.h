@@ -6,7 +6,9 @@
 // system's error (errno, or GetLastError) or the program's own reason.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,10 +32,11 @@ enum class Reason {
     pipeWithoutReader,
     deviceTimedOut,        // a device or pipe that did not take the script in time
     heldTooLong,           // another process held the file through the whole wait
-    noFreeName,            // every name for the new file taken through the whole wait
-    changedWhileChecked,   // the final open found another file than the one checked
+    noFreeName,            // every name tried for the new file existed through the whole wait
+    changedWhileChecked,   // the name holds something else than the file checked
     replacedWhileWriting,  // another run replaced the file while this one wrote it in place
     sizeLimit,             // the script would pass the process's file-size limit
+    mountPoint,            // refused a rename: something is mounted at the name (EBUSY, EXDEV)
 };
 
 struct Error {
@@ -43,8 +46,10 @@ struct Error {
 
 enum class Outcome {
     done,
-    busy,     // held by another process for now: worth trying again shortly
-    refused,  // not allowed here, but the file may still be written in place
+    busy,         // held by another process, or interrupted, for now: worth trying again shortly
+    refused,      // not allowed here, but the file may still be written in place
+    unsupported,  // this system or file system cannot do it, but another way may
+    changed,      // the name now holds another regular file than the one checked: start over
     failed,
 };
 
@@ -76,25 +81,17 @@ enum class Kind {
 };
 
 // A folder that the calls below look names up in: on POSIX a descriptor of
-// it (O_PATH), so that once the path is followed no call resolves it
-// again; on Windows its path, ending in a separator, or empty for the
-// current folder.
+// it (O_PATH), or the current folder itself, so that once the path is
+// followed no call resolves it again; on Windows its path, ending in a
+// separator, or empty for the current folder.
 struct Folder {
     Handle handle;
     std::string path;
 };
 void closeFolder(Folder& folder);
 
-// Follows `path` to the file it names, which need not exist yet: `folder`
-// is then that file's folder, open, and `name` its name there, not a link.
-// On POSIX every symbolic link of the path, in a folder on the way as at
-// its end, is followed by the program itself, one name at a time, and only
-// where the kernel's protected_symlinks rule would let this user follow it
-// (stickyLink), 40 at most (linkLoop). `kind` is descriptor when the path
-// ends at a link that names one of the process's own open files (/dev/stdout
-// through /proc); `name` is then that link, to be opened through it.
-Result resolve(const std::string& path, Folder& folder, std::string& name, Kind& kind);
-
+// What a name held when the path was followed: the name itself, a link
+// not followed.
 struct Existing {
     Kind kind = Kind::missing;
     Identity identity{};
@@ -103,47 +100,89 @@ struct Existing {
     // A regular file or FIFO that neither this user nor the folder's owner
     // owns, in a sticky folder anyone may write.
     bool anotherUsersInStickyFolder = false;
+    std::uint32_t mode = 0, owner = 0, group = 0;  // on POSIX, of a regular file: its bits (07777) and ids
     Error error{};  // why the name could not be looked at (missing is no error)
 };
-// The name itself, a link not followed.
-Existing probe(const Folder& folder, const std::string& name);
 
-// Creates the new file `name` and makes it this run's for as long as the
-// run lives (a lock on POSIX, the missing delete sharing on Windows);
-// busy when a file of that name exists, or was taken over before it was
-// this run's.
-Result createNew(const Folder& folder, const std::string& name, Handle& file);
+// Follows `path` to the file it names, which need not exist yet: `folder`
+// is then that file's folder, open, `name` its name there, not a link, and
+// `existing` what the name holds. On POSIX every symbolic link of the
+// path, in a folder on the way as at its end, is followed by the program
+// itself, one name at a time, and only where the kernel's
+// protected_symlinks rule would let this user follow it (stickyLink), 40 at
+// most (linkLoop). `existing.kind` is descriptor when the path ends at a
+// link that names one of the process's own open files (/dev/stdout through
+// /proc); `name` is then that link, to be opened through it.
+Result resolve(const std::string& path, Folder& folder, std::string& name, Existing& existing);
+
+// Fills `bytes` from the system's source of random numbers.
+void randomBytes(void* bytes, std::size_t size);
+// What the name of a new file carries, where locks are missing, to let
+// another run prove its maker dead (on Linux the boot, the pid namespace,
+// the process and its start): a few characters of [0-9a-z-], or empty where
+// nothing can be proved (no /proc, and on Windows, which always has locks).
+const std::string& lifeMark();
+
+// Creates the new file in `folder` without a name, so that no other
+// process can see or take it until `nameNew` gives it one: unsupported
+// where the system or the file system makes no such file (on Windows
+// always), refused where no file may be created there.
+Result createUnnamed(const Folder& folder, Handle& file);
+// Creates the new file `name`, and makes it this run's for as long as the
+// run lives (a lock on POSIX, the missing delete sharing on Windows); busy
+// when a file of that name exists, or was taken over before it was this
+// run's. Where locks are missing the file is made without one.
+Result createNamed(const Folder& folder, const std::string& name, Handle& file);
+// Gives the file made by createUnnamed the name `name` in `folder`: busy
+// when the name exists.
+Result nameNew(Handle file, const Folder& folder, const std::string& name);
+// Calls `visit` with each name in `folder` that begins with `prefix`, until
+// it returns false. Nothing is visited where the folder cannot be read.
+void forEachName(const Folder& folder, std::string_view prefix,
+                 const std::function<bool(const std::string&)>& visit);
 // Removes the file at `name` when it is what a killed run left: on POSIX,
-// a regular file whose lock is free; on Windows, one that may be deleted,
-// which a live run's never may. Whether the name is free afterwards.
-bool removeIfLeftover(const Folder& folder, const std::string& name);
-// Removes the new file `name`, still open and this run's, as `file`.
+// a regular file whose lock is free or, where locks are missing, whose name
+// carries the lifeMark of a process that is gone; on Windows, one that may
+// be deleted, which a live run's never may.
+void removeIfLeftover(const Folder& folder, const std::string& name);
+// Removes the new file `name`, still open and this run's, as `file`, and
+// closes it.
 void discard(const Folder& folder, const std::string& name, Handle file);
 
-// Gives `file` what the regular file at `target` has beyond its bytes:
-// owner and group, permission bits, extended attributes and access control
-// list, and nothing the folder would give a new file (on Windows, the
-// hidden and system attributes and the access control list). Refused when
-// the user may not give it all of that.
-Result copyMetadata(const Folder& folder, const std::string& target, Handle file);
+// Gives `file` what the regular file at `target`, found as `old`, has
+// beyond its bytes: owner and group, permission bits, extended attributes
+// and access control list, and nothing the folder would give a new file
+// (on Windows, the hidden and system attributes and the access control
+// list). Refused when the user may not give it all of that.
+Result copyMetadata(const Folder& folder, const std::string& target, const Existing& old, Handle file);
 
 // The existing file `target`, opened for writing where it is, not yet
-// truncated, but only while it is still the file `expected` that was
-// checked; busy while another process holds it.
+// changed, but only while it is still the file `expected` that was
+// checked (changed where another regular file is there now); busy while
+// another process holds it.
 Result openInPlace(const Folder& folder, const std::string& target, const Identity& expected, Handle& file);
 // A device or a pipe at `target`, or the open file a descriptor link names,
 // opened for writing without waiting for a reader.
 Result openDevice(const Folder& folder, const std::string& target, Kind kind, const Identity& expected,
                   Handle& file);
-// An exclusive lock on a file written in place: busy while another writer
-// holds it; done without one where the file system has no locks.
+// An exclusive lock on a file written in place, never waited for: busy
+// while another writer holds it; unsupported where the file system keeps
+// no locks.
 Result lock(Handle file);
 // Whether `size` bytes fit under the process's file-size limit.
 bool fitsSizeLimit(std::size_t size);
-Result truncate(Handle file);
-// Writes all of `bytes`; a device or pipe that takes no more is waited for
-// until `deadline` (of milliseconds()).
-Result writeAll(Handle file, std::string_view bytes, std::uint64_t deadline);
+// Makes sure that writing `size` bytes from the start of `file` will find
+// the space it needs, without changing the file's bytes or its size:
+// failed (the disk is full, say) with the file as it was; unsupported
+// where the file system cannot reserve space.
+Result reserve(Handle file, std::size_t size);
+// Writes all of `bytes` from where the file stands (its start, once
+// opened), `written` counting them; a device or pipe that takes no more,
+// or a write interrupted, is tried again until `deadline` (of
+// milliseconds()).
+Result writeAll(Handle file, std::string_view bytes, std::uint64_t deadline, std::size_t& written);
+// Cuts the file to `size` bytes, after they have been written.
+Result cutTo(Handle file, std::size_t size);
 // Whether the name `target` still holds the file open as `file`.
 bool stillAt(const Folder& folder, const std::string& target, Handle file);
 // Closes `file`; a failure of the close (a write the file system could not
@@ -154,12 +193,14 @@ Result close(Handle& file);
 Result flush(Handle file);
 
 // Puts the new file `name` (open as `file`, which stays open) in place of
-// `target` in the same folder in one step.
+// `target` in the same folder in one step: refused where the folder does
+// not let the target be replaced (mountPoint where something is mounted
+// there), busy when interrupted.
 Result replace(Handle file, const Folder& folder, const std::string& name, const std::string& target);
 
 // Holds off the signals (Ctrl+C and the like on Windows) that would end
-// the run between the truncation of a file written in place and the end
-// of its write; they act once released.
+// the run between the first byte written in place and the last; they act
+// once released.
 void holdInterruptions();
 void releaseInterruptions();
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 // after windows.h
 #include <aclapi.h>
+#include <bcrypt.h>
 
 #include <cstring>
 #include <string>
@@ -145,15 +146,7 @@ Result resolveLinks(const std::string& path, std::string& target) {
 
 void closeFolder(Folder& folder) { folder = {}; }
 
-Result resolve(const std::string& path, Folder& folder, std::string& name, Kind& kind) {
-    kind = Kind::missing;
-    std::string target;
-    const Result resolved = resolveLinks(path, target);
-    const std::size_t end = target.find_last_of(separators);
-    folder = {{}, end == std::string::npos ? std::string() : target.substr(0, end + 1)};
-    name = end == std::string::npos ? target : target.substr(end + 1);
-    return resolved;
-}
+namespace {
 
 Existing probe(const Folder& folder, const std::string& name) {
     const HANDLE h =
@@ -176,6 +169,29 @@ Existing probe(const Folder& folder, const std::string& name) {
     return existing;
 }
 
+}  // namespace
+
+Result resolve(const std::string& path, Folder& folder, std::string& name, Existing& existing) {
+    std::string target;
+    const Result resolved = resolveLinks(path, target);
+    const std::size_t end = target.find_last_of(separators);
+    folder = {{}, end == std::string::npos ? std::string() : target.substr(0, end + 1)};
+    name = end == std::string::npos ? target : target.substr(end + 1);
+    existing = resolved.ok() ? probe(folder, name) : Existing{};
+    return resolved;
+}
+
+void randomBytes(void* bytes, std::size_t size) {
+    (void)BCryptGenRandom(nullptr, static_cast<PUCHAR>(bytes), static_cast<ULONG>(size),
+                          BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+}
+
+// Windows always has locks: a live run's file is one that may not be deleted.
+const std::string& lifeMark() {
+    static const std::string none;
+    return none;
+}
+
 bool stillAt(const Folder& folder, const std::string& target, Handle file) {
     const HANDLE h = lookAt(wide(folder, target));
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -185,7 +201,11 @@ bool stillAt(const Folder& folder, const std::string& target, Handle file) {
     return same;
 }
 
-Result createNew(const Folder& folder, const std::string& name, Handle& file) {
+Result createUnnamed(const Folder&, Handle&) {
+    return systemError(Outcome::unsupported, ERROR_NOT_SUPPORTED);
+}
+
+Result createNamed(const Folder& folder, const std::string& name, Handle& file) {
     // Shared for reading, so that cmd can open the script while it is
     // renamed, but not for deleting: while this run lives, no other can
     // take its file for a leftover.
@@ -206,16 +226,30 @@ Result createNew(const Folder& folder, const std::string& name, Handle& file) {
     return systemError(error == ERROR_ACCESS_DENIED ? Outcome::refused : Outcome::failed, error);
 }
 
-bool removeIfLeftover(const Folder& folder, const std::string& leftover) {
+Result nameNew(Handle, const Folder&, const std::string&) {
+    return systemError(Outcome::failed, ERROR_NOT_SUPPORTED);  // no file is made without a name
+}
+
+void forEachName(const Folder& folder, std::string_view prefix,
+                 const std::function<bool(const std::string&)>& visit) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW(wide(folder, std::string(prefix) + '*').c_str(), FindExInfoBasic,
+                                           &found, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!visit(toUtf8(found.cFileName))) break;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+void removeIfLeftover(const Folder& folder, const std::string& leftover) {
     const std::wstring name = wide(folder, leftover);
     const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    }
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        return;
     // A live run's file is open without delete sharing: this fails for it.
-    return DeleteFileW(name.c_str()) != 0;
+    (void)DeleteFileW(name.c_str());
 }
 
 void discard(const Folder&, const std::string&, Handle file) {
@@ -223,7 +257,7 @@ void discard(const Folder&, const std::string&, Handle file) {
     CloseHandle(handleOf(file));
 }
 
-Result copyMetadata(const Folder& folder, const std::string& target, Handle file) {
+Result copyMetadata(const Folder& folder, const std::string& target, const Existing&, Handle file) {
     const std::wstring old = wide(folder, target);
     const DWORD attributes = GetFileAttributesW(old.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return systemError(Outcome::failed);
@@ -313,23 +347,29 @@ Result lock(Handle) { return done(); }  // the sharing of openInPlace excludes o
 
 bool fitsSizeLimit(std::size_t) { return true; }
 
-Result truncate(Handle file) {
-    const LARGE_INTEGER start{};
-    return SetFilePointerEx(handleOf(file), start, nullptr, FILE_BEGIN) && SetEndOfFile(handleOf(file))
-               ? done()
-               : systemError(Outcome::failed);
-}
+// Not yet: the file is written over as it stands.
+Result reserve(Handle, std::size_t) { return systemError(Outcome::unsupported, ERROR_NOT_SUPPORTED); }
 
-Result writeAll(Handle file, std::string_view bytes, std::uint64_t) {
-    while (!bytes.empty()) {
-        const DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+Result writeAll(Handle file, std::string_view bytes, std::uint64_t, std::size_t& written) {
+    written = 0;
+    while (written < bytes.size()) {
+        const std::size_t left = bytes.size() - written;
+        const DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
         DWORD done = 0;
-        if (!WriteFile(handleOf(file), bytes.data(), chunk, &done, nullptr))
+        if (!WriteFile(handleOf(file), bytes.data() + written, chunk, &done, nullptr))
             return systemError(Outcome::failed);
         if (done == 0) return systemError(Outcome::failed, ERROR_WRITE_FAULT);
-        bytes.remove_prefix(done);
+        written += done;
     }
     return done();
+}
+
+Result cutTo(Handle file, std::size_t size) {
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    return SetFilePointerEx(handleOf(file), end, nullptr, FILE_BEGIN) && SetEndOfFile(handleOf(file))
+               ? done()
+               : systemError(Outcome::failed);
 }
 
 Result close(Handle& file) {

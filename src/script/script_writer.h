@@ -36,6 +36,10 @@ public:
     // Why `open` or `close` failed, in words for the user.
     std::string failureReason() const { return file_.reason(); }
 
+    // Why `close` wrote the script in place, where a reader could see a mix
+    // of the old and the new (see AtomicFile); empty when it was replaced.
+    std::string inPlaceReason() const { return file_.inPlaceReason(); }
+
 private:
     void writeLine(std::string_view text);
 

@@ -46,7 +46,7 @@ writersAtOnce() {  # FOLDER FILE
         for i in $(seq 1 24); do
             if ((i % 2)); then args=(-Q); else args=(-Q -A -F9); fi
             (cd "$dir" && exec taskset -c 0,1 setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
-                "$program" "${args[@]}" "$file" >/dev/null) &
+                "$program" "${args[@]}" "$file" >/dev/null 2>&1) &
             pids+=($!)
         done
         for pid in "${pids[@]}"; do wait "$pid" || bad=$((bad + 1)); done
@@ -73,7 +73,7 @@ for hold in 1 8; do
     holder=$!
     sleep 0.2
     start=$(date +%s%N)
-    status=0; (cd "$dir" && asNobody "$program" -Q T.CMD >/dev/null) || status=$?
+    status=0; (cd "$dir" && asNobody "$program" -Q T.CMD >/dev/null 2>&1) || status=$?
     waited=$((($(date +%s%N) - start) / 1000000))
     wait $holder
     if [ $hold = 1 ]; then
@@ -117,7 +117,7 @@ printf '%s' "$old" >"$dir/u.cmd" && chown nobody:nogroup "$dir/u.cmd" 2>/dev/nul
 chmod 644 "$dir/u.cmd"
 owner=$(stat -c %U:%G "$dir/u.cmd")
 (cd "$dir" && "$program" -Q -A u.cmd >/dev/null)
-status=0; (cd "$dir" && asNobody "$program" -Q u.cmd >/dev/null) || status=$?
+status=0; (cd "$dir" && asNobody "$program" -Q u.cmd >/dev/null 2>&1) || status=$?
 [ "$(stat -c %U:%G "$dir/u.cmd")" = "$owner" ] && [ "$status" = 0 ] &&
     ok "root rewrites nobody's file: still $owner, and nobody's next run 0" ||
     fail "root rewrites nobody's file: $(stat -c %U:%G "$dir/u.cmd"), nobody's run $status"
@@ -138,7 +138,7 @@ fi
 dir=$work/shared && mkdir "$dir" && chmod 777 "$dir"
 printf '%s' "$old" >"$dir/c.cmd" && chmod 666 "$dir/c.cmd"  # root's: the colleague
 before=$(inode "$dir/c.cmd")
-status=0; (cd "$dir" && asNobody "$program" -Q c.cmd >/dev/null) || status=$?
+status=0; (cd "$dir" && asNobody "$program" -Q c.cmd >/dev/null 2>&1) || status=$?
 [ "$status" = 0 ] && [ "$(inode "$dir/c.cmd")" = "$before" ] && [ "$(stat -c %U "$dir/c.cmd")" = root ] &&
     whole_script "$dir/c.cmd" "$short" "$long" &&
     ok "nobody rewrites a colleague's 0666 file in a 0777 folder: written in place, still root's" ||
@@ -179,14 +179,19 @@ isOld "$dir/b.cmd" && [ "$(inode "$dir/a.cmd")" != "$(inode "$dir/b.cmd")" ] &&
     ok "a hard link: the named file new, the other name the old script" || fail "a hard link"
 
 # 5. Runs killed at each call from the new file's creation to the rename
-# leave files that the next run removes at once: no live run holds them.
+# leave at most the file of one killed between its link and its rename;
+# its lock is free, so a run that reads the folder removes it at once. One
+# run in 64 reads it, chosen by a random draw, which readingFolder makes
+# zeros (the buffer left as it was, 16 bytes told).
 dir=$work/killed && mkdir "$dir" && printf '%s' "$old" >"$dir/K.CMD"
-(cd "$dir" && strace -qq -o "$work/trace" -e trace=openat,flock,fchmod,write,dup,close,renameat "$program" -A -Q K.CMD >/dev/null)
+(cd "$dir" && strace -qq -o "$work/trace" -e trace=openat,flock,fchmod,write,dup,close,linkat,renameat,getrandom "$program" -A -Q K.CMD >/dev/null)
+draw=$(awk 'index($0, "getrandom(") == 1 { ++n; if ($0 ~ /, 16, /) { print n; exit } }' "$work/trace")
+readingFolder() { strace -qq -o /dev/null -e trace=getrandom -e inject="getrandom:retval=16:when=$draw" "$@"; }
 # Each call from the create to the rename, as "name number" (the number
 # counts that call's lines in the trace, as strace's when= does).
 calls=$(awk '{ name = $0; sub(/\(.*/, "", name); ++n[name] }
-    /^openat\(.*kronvar-.*O_CREAT/ { on = 1 } on { print name, n[name] } on && name == "renameat" { exit }' "$work/trace")
-[ -n "$calls" ] || fail "no calls traced from the create to the rename"
+    /^openat\(.*O_TMPFILE/ { on = 1 } on { print name, n[name] } on && name == "renameat" { exit }' "$work/trace")
+[ -n "$calls" ] && [ -n "$draw" ] || fail "no calls traced from the create to the rename, or no draw"
 while read -r call number; do
     (cd "$dir" && exec strace -qq -o /dev/null -e trace="$call" -e inject="$call:signal=SIGKILL:when=$number" \
         "$program" -A -Q K.CMD >/dev/null 2>&1) &
@@ -194,12 +199,11 @@ while read -r call number; do
     whole_script "$dir/K.CMD" "$short" "$long" || isOld "$dir/K.CMD" || fail "killed at $call #$number: the script is neither the old nor a new one"
 done <<<"$calls"
 left=$(ls -A "$dir" | grep -vc '^K\.CMD$' || true)
-(cd "$dir" && "$program" -Q K.CMD >/dev/null)
-[ "$(ls -A "$dir")" = K.CMD ] && ((left > 0)) && ok "runs killed at each call left $left file(s); the next run removed them at once" ||
+(cd "$dir" && readingFolder "$program" -Q K.CMD >/dev/null)
+[ "$(ls -A "$dir")" = K.CMD ] && ((left == 1)) && ok "runs killed at each call left $left file; a run reading the folder removed it" ||
     fail "leftovers after one more run: $(ls -A "$dir" | tr '\n' ' ') (left $left)"
-# 64 runs killed one after another at their rename: each removes what the
-# one before left. Then 64 files of dead runs at every name at once (runs
-# killed together): the next run removes them all and does not wait.
+# 64 runs killed one after another at their rename leave up to 64 files,
+# which cost the next run nothing; one that reads the folder removes them.
 survived=""  # the status and words of a run not killed, which would leave nothing
 for i in $(seq 1 64); do
     (cd "$dir" && exec strace -qq -o /dev/null -e trace=renameat -e inject=renameat:signal=SIGKILL "$program" -Q K.CMD >/dev/null 2>"$work/err") &
@@ -207,35 +211,32 @@ for i in $(seq 1 64); do
     [ "$status" = 137 ] || survived+=" $status: $(head -c 200 "$work/err")"
 done
 left=$(ls -A "$dir" | grep -vc '^K\.CMD$' || true)
-[ "$left" = 1 ] && [ -z "$survived" ] && ok "64 runs killed one after another at their rename left 1 file" ||
-    fail "64 killed runs left $left files; not killed:$survived"
-pattern=$(ls -A "$dir" | grep kronvar- | sed 's/-[0-9][0-9]\.tmp$//' | head -n1 || true)
-for slot in $(seq -w 0 63); do touch "$dir/$pattern-$slot.tmp"; done
-start=$(date +%s%N)
-status=0; (cd "$dir" && "$program" -Q K.CMD >/dev/null) || status=$?
-took=$((($(date +%s%N) - start) / 1000000))
-[ "$status" = 0 ] && [ "$(ls -A "$dir")" = K.CMD ] && whole_script "$dir/K.CMD" "$short" "$long" && ((took < 1000)) &&
-    ok "every name held by a dead run's file: the next run removed all 64 in ${took} ms" ||
-    fail "every name a dead run's: status $status in $took ms, $(ls -A "$dir" | wc -l) entries"
+times=""
+for how in plain reading; do
+    runner=(); [ $how = reading ] && runner=(readingFolder)
+    start=$(date +%s%N)
+    status=0; (cd "$dir" && "${runner[@]}" "$program" -Q K.CMD >/dev/null) || status=$?
+    took=$((($(date +%s%N) - start) / 1000000))
+    [ "$status" = 0 ] && ((took < 1000)) || fail "after 64 killed runs, a $how run: status $status in $took ms"
+    times+=" $took"
+done
+[ "$(ls -A "$dir")" = K.CMD ] && whole_script "$dir/K.CMD" "$short" "$long" && ((left > 0)) && [ -z "$survived" ] &&
+    ok "64 runs killed at their rename left $left files; runs after them took$times ms, the one reading the folder removed them" ||
+    fail "64 killed runs left $left files, then $(ls -A "$dir" | wc -l) entries; not killed:$survived"
 
-# The names the run tries for K.CMD, from a trace.
-names=$(cd "$dir" && strace -qq -o /dev/stdout -e trace=openat "$program" -Q K.CMD 2>/dev/null |
-    sed -n 's/^openat([^"]*"\([^"]*kronvar-[^"]*\)".*O_EXCL.*/\1/p' | head -n1 || true)
-rm -f "$dir"/.kronvar-*
-first=$names && second=${first%-00.tmp}-01.tmp && third=${first%-00.tmp}-02.tmp
-[ -n "$first" ] || fail "no name of a new file in the trace"
 # A live run's new file goes never, however old it looks: run A held at
 # its rename while its file is aged two minutes (a clock ahead, or a run
-# paused), then run B. Before, B took it for a leftover, A renamed B's
-# half-made file over the script and exited 0, B exited 99.
+# paused), then run B, reading the folder. Before, B took it for a
+# leftover, A renamed B's half-made file over the script and exited 0, B
+# exited 99.
 for i in 1 2; do
     printf '%s' "$old" >"$dir/K.CMD"
     (cd "$dir" && exec strace -qq -o /dev/null -e trace=renameat -e inject=renameat:delay_enter=1500000 \
         "$program" -Q K.CMD >/dev/null 2>"$work/errA") &
     a=$!
-    for _ in $(seq 1 100); do [ -e "$dir/$first" ] && break; sleep 0.01; done
-    touch -d '2 minutes ago' "$dir/$first"
-    statusB=0; (cd "$dir" && "$program" -A -Q K.CMD >/dev/null 2>"$work/errB") || statusB=$?
+    for _ in $(seq 1 100); do ls "$dir"/.kronvar-* >/dev/null 2>&1 && break; sleep 0.01; done
+    touch -d '2 minutes ago' "$dir"/.kronvar-*
+    statusB=0; (cd "$dir" && readingFolder "$program" -A -Q K.CMD >/dev/null 2>"$work/errB") || statusB=$?
     afterB=$(whole_script "$dir/K.CMD" "$short" "$long" && echo whole || echo not)
     statusA=0; wait $a || statusA=$?
     names=$(tail -n +2 "$dir/K.CMD" | sed -n 's/^SET \(KV[A-Z]*\)=.*/\1/p' | tr '\n' ' ')
@@ -243,36 +244,37 @@ for i in 1 2; do
         [ "$(ls -A "$dir")" = K.CMD ] && ok "a live run's file aged 2 minutes stays: both runs 0, the last rename's script whole" ||
         fail "a live run's aged file: A $statusA ($(cat "$work/errA")), B $statusB ($(cat "$work/errB")), after B $afterB, names $names"
 done
-# What is no leftover stays: a FIFO, a link, a folder at a name, a file of
-# another target; another user's file stays for a user who may not remove
-# it and goes for root, who may.
+# What is no leftover stays: a FIFO, a link and a folder of the names'
+# form, and files whose names are not of it. A dead run's file for another
+# target goes, and so does one an older version named after its target.
+first=.kronvar-00000000000000a1.tmp second=.kronvar-00000000000000a2.tmp third=.kronvar-00000000000000a3.tmp
 mkfifo "$dir/$first" && ln -s K.CMD "$dir/$second" && mkdir "$dir/$third"
-touch "$dir/.kronvar-0000000000000000-00.tmp"
-(cd "$dir" && "$program" -Q K.CMD >/dev/null)
-[ -p "$dir/$first" ] && [ -L "$dir/$second" ] && [ -d "$dir/$third" ] && [ -e "$dir/.kronvar-0000000000000000-00.tmp" ] &&
-    whole_script "$dir/K.CMD" "$short" "$long" && ok "a FIFO, a link and a folder at the names, and another target's file, stay" ||
+touch "$dir/.kronvar-notes.txt" "$dir/.kronvar-Upper.tmp" "$dir/.kronvar-00000000000000b1.tmp" "$dir/.kronvar-e50533408f91a151-07.tmp"
+(cd "$dir" && readingFolder "$program" -Q K.CMD >/dev/null)
+[ "$(ls -A "$dir" | tr '\n' ' ')" = "$first $second $third .kronvar-Upper.tmp .kronvar-notes.txt K.CMD " ] &&
+    whole_script "$dir/K.CMD" "$short" "$long" &&
+    ok "a FIFO, a link and a folder of the names' form, and other names, stay; dead runs' files of any target go" ||
     fail "what is no leftover: $(ls -A "$dir" | tr '\n' ' ')"
-rm -rf "${dir:?}/$first" "${dir:?}/$second" "${dir:?}/$third" "$dir/.kronvar-0000000000000000-00.tmp"
+rm -rf "${dir:?}"/.kronvar-*
 sticky=$work/sticky-left && mkdir "$sticky" && chmod 1777 "$sticky" && printf '%s' "$old" >"$sticky/K.CMD" && chmod 666 "$sticky/K.CMD"
 touch "$sticky/$first" && chmod 666 "$sticky/$first"  # root's, as a killed root run leaves it
-(cd "$sticky" && asNobody "$program" -Q K.CMD >/dev/null)
+(cd "$sticky" && asNobody strace -qq -o /dev/null -e trace=getrandom -e inject="getrandom:retval=16:when=$draw" "$program" -Q K.CMD >/dev/null)
 [ -e "$sticky/$first" ] && ok "root's leftover stays for nobody, who may not remove it" || fail "nobody removed root's leftover"
 chown nobody "$sticky/$first"
-(cd "$sticky" && "$program" -Q K.CMD >/dev/null)
+(cd "$sticky" && readingFolder "$program" -Q K.CMD >/dev/null)
 [ ! -e "$sticky/$first" ] && ok "nobody's leftover goes for root" || fail "root did not remove nobody's leftover"
 
-# 6. Faults where the trace shows the call: a name taken (EEXIST) is tried
-# again under another, created with O_EXCL; EPERM on the create is a
-# refusal like EACCES; EINTR on the script's write is tried again.
+# 6. Faults where the trace shows the call: a name taken (EEXIST) when the
+# new file is given its name is tried again under another; EPERM on the
+# create is a refusal like EACCES; EINTR on the script's write is tried again.
 dir=$work/faults && mkdir "$dir" && printf '%s' "$old" >"$dir/K.CMD"
 (cd "$dir" && strace -qq -o "$work/trace" -e trace=openat,write "$program" -Q K.CMD >/dev/null)
-create=$(awk 'index($0, "openat(") == 1 { ++n } /^openat\(.*kronvar-/ { print n; exit }' "$work/trace")
-grep -q '^openat(.*kronvar-.*O_EXCL' "$work/trace" && ok "the new file is created with O_EXCL" || fail "no O_EXCL on the create"
-(cd "$dir" && strace -qq -o "$work/trace2" -e trace=openat -e inject="openat:error=EEXIST:when=$create" "$program" -Q K.CMD >/dev/null)
-tried=$(grep -c '^openat(.*kronvar-' "$work/trace2" || true)
-grep -q 'kronvar-.*EEXIST (File exists) (INJECTED)' "$work/trace2" && ((tried >= 2)) && [ "$(ls -A "$dir")" = K.CMD ] &&
-    ok "EEXIST on the create: tried again under another name" || fail "EEXIST on the create: $tried tries"
-status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=openat -e inject="openat:error=EPERM:when=$create" "$program" -Q K.CMD >/dev/null) || status=$?
+create=$(awk 'index($0, "openat(") == 1 { ++n } /^openat\(.*O_TMPFILE/ { print n; exit }' "$work/trace")
+(cd "$dir" && strace -qq -o "$work/trace2" -e trace=linkat -e inject="linkat:error=EEXIST:when=1" "$program" -Q K.CMD >/dev/null)
+tried=$(grep '^linkat(' "$work/trace2" | sed 's/.*"\(\.kronvar-[^"]*\)".*/\1/' | sort -u | wc -l)
+grep -q 'EEXIST (File exists) (INJECTED)' "$work/trace2" && ((tried == 2)) && [ "$(ls -A "$dir")" = K.CMD ] &&
+    ok "EEXIST on the new file's name: tried again under another" || fail "EEXIST on the name: $tried names tried"
+status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=openat -e inject="openat:error=EPERM:when=$create" "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
 [ "$status" = 0 ] && [ "$(ls -A "$dir")" = K.CMD ] && ok "EPERM on the create: written in place" || fail "EPERM on the create: status $status"
 script=$(awk 'index($0, "write(") == 1 { ++n } /^write\([0-9]+, "@ECHO OFF/ { print n; exit }' "$work/trace")
 status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=write -e inject="write:error=EINTR:when=$script" "$program" -Q K.CMD >/dev/null) || status=$?
@@ -400,31 +402,24 @@ exec 8>&-
     grep -qx 'kronvar: cannot write "K.CMD": the device or pipe did not take the script before the 5-second wait ran out' "$work/err" &&
     ok "a full FIFO whose reader never reads: 99 after ${took} ms, and why" || fail "a full FIFO: status $status after $took ms, $(cat "$work/err")"
 
-# Every name for the new file taken by another user (links, FIFOs,
-# folders: nothing root could take for a leftover) in a sticky folder:
-# root's run waits its 5 s, then writes in place.
+# Things of the new files' names' form that another user plants (links,
+# FIFOs, folders) in a sticky folder change nothing: root's run, reading
+# the folder, leaves them and replaces the file at once.
 dir=$work/squatted && mkdir "$dir" && chmod 1777 "$dir" && printf '%s' "$old" >"$dir/K.CMD"
-pattern=$(cd "$dir" && strace -qq -o /dev/stdout -e trace=openat "$program" -Q K.CMD 2>/dev/null |
-    sed -n 's/^openat([^"]*"\([^"]*kronvar-[^"]*\)-00\.tmp".*O_EXCL.*/\1/p' | head -n1)
-printf '%s' "$old" >"$dir/K.CMD"
-for slot in $(seq -w 0 63); do
-    case $((10#$slot % 3)) in
-    0) asNobody mkdir "$dir/$pattern-$slot.tmp" ;;
-    1) asNobody ln -s /etc/passwd "$dir/$pattern-$slot.tmp" ;;
-    2) asNobody mkfifo "$dir/$pattern-$slot.tmp" ;;
+for slot in $(seq 10 73); do
+    case $((slot % 3)) in
+    0) asNobody mkdir "$dir/.kronvar-00000000000000$slot.tmp" ;;
+    1) asNobody ln -s /etc/passwd "$dir/.kronvar-00000000000000$slot.tmp" ;;
+    2) asNobody mkfifo "$dir/.kronvar-00000000000000$slot.tmp" ;;
     esac
 done
+before=$(inode "$dir/K.CMD")
 start=$(date +%s%N)
-status=0; (cd "$dir" && timeout 20 "$program" -Q K.CMD >/dev/null 2>"$work/err") || status=$?
+status=0; (cd "$dir" && readingFolder timeout 20 "$program" -Q K.CMD >/dev/null 2>"$work/err") || status=$?
 took=$((($(date +%s%N) - start) / 1000000))
-[ "$status" = 0 ] && whole_script "$dir/K.CMD" "$short" "$long" && ((took >= 4900 && took < 7000)) && [ "$(ls -A "$dir" | wc -l)" = 65 ] &&
-    ok "64 names taken by nobody: root's run waited ${took} ms, then wrote in place" ||
-    fail "64 names taken: status $status after $took ms, $(cat "$work/err")"
-rm "$dir/K.CMD"
-status=0; (cd "$dir" && timeout 20 "$program" -Q K.CMD >/dev/null 2>"$work/err") || status=$?
-[ "$status" = 99 ] && [ ! -e "$dir/K.CMD" ] &&
-    grep -qx 'kronvar: cannot write "K.CMD": no name for the new file came free before the 5-second wait ran out' "$work/err" &&
-    ok "64 names taken and no file to write in place: 99, and why" || fail "64 names taken, no file: status $status"
+[ "$status" = 0 ] && whole_script "$dir/K.CMD" "$short" "$long" && ((took < 1000)) && [ "$(ls -A "$dir" | wc -l)" = 65 ] &&
+    [ "$(inode "$dir/K.CMD")" != "$before" ] && ok "64 things of the names' form planted by nobody: root's run replaced the file in ${took} ms" ||
+    fail "64 things planted: status $status after $took ms, $(cat "$work/err")"
 
 # The process's own descriptors, given as relative paths (a leading / is
 # an option): standard output on a pipe, on a file (appended to, after the
@@ -457,8 +452,9 @@ for signal in SIGINT SIGTERM SIGHUP SIGUSR1; do
         fail "$signal at the truncation in place: status $status, $(wc -c <"$dir/T.CMD") bytes"
 done
 
-# An in-place writer held at its truncation while another run replaces
-# the file: its status tells where its bytes went.
+# An in-place writer held at its cut, after its write, while another run
+# replaces the file: its bytes went to a file that lost the name, so it
+# starts over within its wait and writes its own script, 0.
 dir=$work/overtaken && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"
 (cd "$dir" && exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups strace -qq -o /dev/null \
     -e trace=ftruncate -e inject=ftruncate:delay_enter=800000:when=1 "$program" -Q T.CMD >/dev/null 2>"$work/err") &
@@ -467,14 +463,9 @@ sleep 0.3
 (cd "$dir" && "$program" -Q -A T.CMD >/dev/null)  # root may create files here: replaces
 statusA=0; wait $a || statusA=$?
 names=$(tail -n +2 "$dir/T.CMD" | sed -n 's/^SET \(KV[A-Z]*\)=.*/\1/p' | tr '\n' ' ')
-if [ "$statusA" = 0 ] && whole_script "$dir/T.CMD" "$short"; then
-    ok "an in-place writer overtaken by a replacement started over: 0, its script whole"
-elif [ "$statusA" = 99 ] && whole_script "$dir/T.CMD" "$long" &&
-    grep -qx 'kronvar: cannot write "T.CMD": another run replaced the file while this one wrote it' "$work/err"; then
-    ok "an in-place writer overtaken by a replacement: 99, the other run's script whole"
-else
+[ "$statusA" = 0 ] && whole_script "$dir/T.CMD" "$short" &&
+    ok "an in-place writer overtaken by a replacement started over: 0, its script whole" ||
     fail "an overtaken in-place writer: status $statusA, names $names, $(cat "$work/err")"
-fi
 
 # A link swapped in for the name while an in-place run is held between
 # its checks and its open is not followed: the open answers ELOOP, so the
@@ -482,7 +473,7 @@ fi
 dir=$work/swapped && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"
 printf 'victim\n' >"$work/victim" && chmod 666 "$work/victim"
 touch "$work/trace" && chmod 666 "$work/trace"
-(cd "$dir" && asNobody strace -qq -o "$work/trace" -e trace=openat "$program" -Q T.CMD >/dev/null)
+(cd "$dir" && asNobody strace -qq -o "$work/trace" -e trace=openat "$program" -Q T.CMD >/dev/null 2>&1)
 number=$(awk 'index($0, "openat(") == 1 { ++n } /^openat\([^"]*"T\.CMD", O_WRONLY/ { print n; exit }' "$work/trace")
 (cd "$dir" && exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups strace -qq -o "$work/trace" \
     -e trace=openat -e inject=openat:delay_enter=800000:when=$number "$program" -Q T.CMD >/dev/null 2>"$work/err") &
@@ -528,25 +519,24 @@ wait $holder 2>/dev/null || true
 
 # 8. Each rule of the replacement, shown by an input that breaks it.
 dir=$work/rules && mkdir "$dir" && printf '%s' "$old" >"$dir/K.CMD"
-# The names come from the file's own name, not the path as typed.
-(cd "$dir" && exec strace -qq -o /dev/null -e trace=renameat -e inject=renameat:signal=SIGKILL "$program" -Q ./K.CMD >/dev/null 2>&1) &
-wait $! 2>/dev/null || true
-left=$(ls -A "$dir" | grep -c kronvar- || true)
-(cd "$dir" && "$program" -Q K.CMD >/dev/null)
-[ "$left" = 1 ] && [ "$(ls -A "$dir")" = K.CMD ] && ok "a run for K.CMD removes what one for ./K.CMD left" ||
-    fail "a leftover of ./K.CMD: $left left, then $(ls -A "$dir" | tr '\n' ' ')"
-# The new file is this run's only once locked and found still at its
-# name: a run held at that lock while its file is swapped for another
-# moves on to the next name and leaves the other file alone.
+# Where the new file is made with its name (O_TMPFILE refused), it is this
+# run's only once locked and found still at its name: a run held at that
+# lock while its file is swapped for another (here a live run's, locked)
+# moves on to another name and leaves the other file alone.
 taken=$work/taken && mkdir "$taken" && printf '%s' "$old" >"$taken/K.CMD"
-(cd "$taken" && exec strace -qq -o /dev/null -e trace=flock -e inject=flock:delay_enter=800000:when=1 \
-    "$program" -Q K.CMD >/dev/null 2>"$work/err") &
+(cd "$taken" && strace -qq -o "$work/trace" -e trace=openat "$program" -Q K.CMD >/dev/null)
+create=$(awk 'index($0, "openat(") == 1 { ++n } /^openat\(.*O_TMPFILE/ { print n; exit }' "$work/trace")
+(cd "$taken" && exec strace -qq -o /dev/null -e trace=openat,flock -e inject="openat:error=EOPNOTSUPP:when=$create" \
+    -e inject=flock:delay_enter=800000:when=1 "$program" -Q K.CMD >/dev/null 2>"$work/err") &
 a=$!
-for _ in $(seq 1 100); do [ -e "$taken/$first" ] && break; sleep 0.01; done
+for _ in $(seq 1 100); do ls "$taken"/.kronvar-* >/dev/null 2>&1 && break; sleep 0.01; done
+first=$(cd "$taken" && ls -A | grep '^\.kronvar-' | head -n1 || true)
 sleep 0.2
-rm -f "$taken/$first" && : >"$taken/$first"  # another run's, or a cleaner's successor
+rm -f "$taken/$first" && : >"$taken/$first" && flock "$taken/$first" sleep 2 &  # another run's
+holder=$!
 status=0; wait $a || status=$?
-[ "$status" = 0 ] && whole_script "$taken/K.CMD" "$short" "$long" && [ -e "$taken/$first" ] && [ ! -s "$taken/$first" ] &&
+wait $holder || true
+[ -n "$first" ] && [ "$status" = 0 ] && whole_script "$taken/K.CMD" "$short" "$long" && [ -e "$taken/$first" ] && [ ! -s "$taken/$first" ] &&
     ok "a file swapped at its name before its lock: the run moved on, the other file stays" ||
     fail "a file swapped before the lock: status $status, $(cat "$work/err"), $(ls -A "$taken" | tr '\n' ' ')"
 # A group of its own is carried too: root on a root:nogroup file.
@@ -557,9 +547,9 @@ group=$(stat -c %G "$dir/g.cmd")
     fail "root's file of group $group became $(stat -c %U:%G "$dir/g.cmd")"
 # What needs no call gets none, and what a file system cannot do sends no
 # run to the in-place write: an equal mode is not set (EPERM injected on
-# fchmod changes nothing), EOPNOTSUPP (ENOTSUP) from listxattr is no refusal, ENOLCK on
+# fchmod changes nothing), EOPNOTSUPP (ENOTSUP) from llistxattr is no refusal, ENOLCK on
 # the new file's lock is no failure.
-for fault in fchmod:error=EPERM listxattr:error=EOPNOTSUPP flock:error=ENOLCK; do
+for fault in fchmod:error=EPERM llistxattr:error=EOPNOTSUPP flock:error=ENOLCK; do
     chmod 644 "$dir/K.CMD" && before=$(inode "$dir/K.CMD")
     status=0; (cd "$dir" && strace -qq -o /dev/null -e trace="${fault%%:*}" -e inject="$fault" "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
     [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" != "$before" ] && whole_script "$dir/K.CMD" "$short" "$long" && [ "$(ls -A "$dir" | grep -c kronvar- || true)" = 0 ] &&
@@ -571,10 +561,10 @@ if command -v setfattr >/dev/null && setfattr -n user.kv -v kept "$dir/K.CMD" 2>
     status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=fsetxattr -e inject=fsetxattr:error=EPERM "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
     [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" = "$before" ] && [ "$(getfattr --only-values -n user.kv "$dir/K.CMD" 2>/dev/null)" = kept ] && whole_script "$dir/K.CMD" "$short" "$long" &&
         ok "fsetxattr refused: written in place, the attribute kept" || fail "fsetxattr refused: status $status"
-    # Without /proc, where listxattr through /proc/self/fd answers ENOENT,
+    # Without /proc, where llistxattr through /proc/self/cwd answers ENOENT,
     # the attributes are read from the old file opened for reading.
     before=$(inode "$dir/K.CMD")
-    status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=listxattr -e inject=listxattr:error=ENOENT "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
+    status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=llistxattr -e inject=llistxattr:error=ENOENT "$program" -Q K.CMD >/dev/null 2>&1) || status=$?
     [ "$status" = 0 ] && [ "$(inode "$dir/K.CMD")" != "$before" ] && [ "$(getfattr --only-values -n user.kv "$dir/K.CMD" 2>/dev/null)" = kept ] &&
         ok "no /proc: replaced, the attribute read through the old file and kept" || fail "no /proc: status $status"
     setfattr -x user.kv "$dir/K.CMD"
@@ -619,7 +609,7 @@ for how in replace inplace; do
         (cd "$dir" && strace -qq -o "$work/trace" -e trace=close "$program" -Q K.CMD >/dev/null)
     else
         chmod 555 "$dir"
-        (cd "$dir" && asNobody strace -qq -o "$work/trace" -e trace=close "$program" -Q K.CMD >/dev/null)
+        (cd "$dir" && asNobody strace -qq -o "$work/trace" -e trace=close "$program" -Q K.CMD >/dev/null 2>&1)
         chmod 755 "$dir"
     fi
     ! grep -q EBADF "$work/trace" && whole_script "$dir/K.CMD" "$short" "$long" && ok "written by $how: no descriptor closed twice" ||

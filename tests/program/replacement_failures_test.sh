@@ -35,20 +35,22 @@ fresh() {
 # Which call of each traced system call the run makes on its temporary file:
 # the program is deterministic, so the Nth call is the same in every run.
 fresh
-(cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,write,close,renameat,dup "$program" -A -Q K.CMD >/dev/null)
+(cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,write,close,linkat,renameat,dup "$program" -A -Q K.CMD >/dev/null)
 # SYSCALL PATTERN [FROM]: the number of the first SYSCALL line matching
 # PATTERN after the line matching FROM, by default the create.
 callNumber() {
-    awk -v call="$1(" -v pattern="$2" -v from="${3:-^openat\\(.*kronvar-}" '$0 ~ from { created = 1 }
+    awk -v call="$1(" -v pattern="$2" -v from="${3:-^openat\\(.*O_TMPFILE}" '$0 ~ from { created = 1 }
         index($0, call) == 1 { ++n; if (created && $0 ~ pattern) { print n; exit } }' "$work/trace"
 }
-fd=$(awk '/^openat\(.*kronvar-.*= [0-9]+$/ { print $NF; exit }' "$work/trace")
-[ -n "$fd" ] || { echo "the run created no temporary file:"; cat "$work/trace"; exit 1; }
+# The new file is made without a name, written, given one, and renamed.
+fd=$(awk '/^openat\(.*O_TMPFILE.*= [0-9]+$/ { print $NF; exit }' "$work/trace")
+[ -n "$fd" ] || { echo "the run created no new file:"; cat "$work/trace"; exit 1; }
 # Its close is checked on a second descriptor, closed before the rename.
 second=$(awk -v fd="$fd" 'index($0, "dup(" fd ")") == 1 { print $NF; exit }' "$work/trace")
-steps=("create openat $(callNumber openat 'kronvar-')"
+steps=("create openat $(callNumber openat 'O_TMPFILE')"
        "write write $(callNumber write "^write\\($fd,")"
        "close close $(callNumber close "^close\\($second\\)" "^dup\\($fd\\)")"
+       "link linkat $(callNumber linkat 'kronvar-')"
        "rename renameat $(callNumber renameat 'kronvar-')")
 
 printf '%-8s %-7s %-16s %s\n' step status "old file intact" "temporary file left"
@@ -88,12 +90,12 @@ check_written_in_place() {  # WHAT STATUS
     whole_script "$work/dir/K.CMD" "$script_names_default" || fail "$1: the script was not written"
     [ "$(cd "$work/dir" && ls -A)" = K.CMD ] || fail "$1: other files left"
 }
-for refused in "openat $(callNumber openat 'kronvar-')" "renameat $(callNumber renameat 'kronvar-')"; do
+for refused in "openat $(callNumber openat 'O_TMPFILE')" "renameat $(callNumber renameat 'kronvar-')"; do
     read -r call number <<<"$refused"
     fresh
     set +e
     (cd "$work/dir" && strace -qq -o /dev/null -e trace="$call" -e inject="$call:error=EACCES:when=$number" \
-        "$program" -Q K.CMD >/dev/null)
+        "$program" -Q K.CMD >/dev/null 2>&1)
     status=$?
     set -e
     check_written_in_place "$call refused" "$status"
@@ -101,10 +103,10 @@ for refused in "openat $(callNumber openat 'kronvar-')" "renameat $(callNumber r
 done
 
 # Written in place, a close that fails is a failure too: 99.
-create=$(callNumber openat 'kronvar-')
+create=$(callNumber openat 'O_TMPFILE')
 fresh
 (cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,close -e inject="openat:error=EACCES:when=$create" \
-    "$program" -Q K.CMD >/dev/null)
+    "$program" -Q K.CMD >/dev/null 2>&1)
 inPlace=$(awk '/^openat\([^"]*"K\.CMD", O_WRONLY.*= [0-9]+$/ { fd = $NF }
     fd != "" && index($0, "close(" fd ")") == 1 { print n + 1; exit } index($0, "close(") == 1 { ++n }' "$work/trace")
 fresh
@@ -135,7 +137,7 @@ for case in read-only sticky; do
         chmod 1777 "$work/dir"
     fi
     set +e
-    (cd "$work/dir" && as_user "$program" -Q K.CMD >/dev/null)
+    (cd "$work/dir" && as_user "$program" -Q K.CMD >/dev/null 2>&1)
     status=$?
     set -e
     chmod 755 "$work/dir"

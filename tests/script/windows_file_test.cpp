@@ -115,10 +115,9 @@ TEST(WindowsFile, AFileWrittenInPlaceIsFoundAtItsNameAndAnotherIsNot) {
     writeFile(path, "old");
     files::Folder folder;
     std::string name;
-    files::Kind kind{};
-    ASSERT_TRUE(files::resolve(path, folder, name, kind).ok());
+    files::Existing existing;
+    ASSERT_TRUE(files::resolve(path, folder, name, existing).ok());
     EXPECT_EQ(folder.path + name, path);
-    const files::Existing existing = files::probe(folder, name);
     ASSERT_EQ(existing.kind, files::Kind::regular);
     files::Handle file;
     ASSERT_TRUE(files::openInPlace(folder, name, existing.identity, file).ok());

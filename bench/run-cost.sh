@@ -56,21 +56,26 @@ printf 'instructions  LANG=C.UTF-8 kronvar -A -Q in a folder of 10,000 entries %
 # the close after its rename. The path with named new files (where the
 # file system makes none without a name) is forced by EOPNOTSUPP on the
 # O_TMPFILE create.
-count() { strace -f -c -o "$scratch/count" "$@" >/dev/null 2>&1; awk '$NF == "total" { print $4 }' "$scratch/count"; }
+count() {  # [STRACE-OPTIONS --] COMMAND...
+    local options=()
+    if [ "$1" != "${1#-}" ]; then while [ "$1" != -- ]; do options+=("$1"); shift; done; shift; fi
+    strace -f -c -o "$scratch/count" "${options[@]}" "$@" >/dev/null 2>&1
+    awk '$NF == "total" { print $4 }' "$scratch/count"
+}
 fewest() { local best=""; for _ in 1 2 3; do n=$("$@"); if [ -z "$best" ] || ((n < best)); then best=$n; fi; done; echo "$best"; }
 replacement() {
     strace -o "$scratch/trace" "$@" >/dev/null 2>&1
-    awk '!on && /"x\.cmd"/ { on = 1 } on { ++n } on && /^renameat.*"x\.cmd"/ { renamed = 1 } renamed && /^close\(/ { print n; exit }' "$scratch/trace"
+    awk '!on && /"x\.cmd"/ && !/^execve/ { on = 1 } on { ++n } on && /^renameat.*"x\.cmd"/ { renamed = 1 } renamed && /^close\(/ { print n; exit }' "$scratch/trace"
 }
 cd ten
 "$program" -A -Q x.cmd >/dev/null
 strace -o "$scratch/trace" "$program" -A -Q x.cmd >/dev/null
 unnamed=$(awk 'index($0, "openat(") == 1 { ++n; if (/O_TMPFILE/) { print n; exit } }' "$scratch/trace")
-named=(strace -qq -o /dev/null -e trace=openat -e inject="openat:error=EOPNOTSUPP:when=$unnamed")
+named=(-e inject="openat:error=EOPNOTSUPP:when=$unnamed")
 ours=$(fewest count "$program" -A -Q x.cmd)
 ourReplacement=$(fewest replacement "$program" -A -Q x.cmd)
 theirs=$(count "$floor" x.cmd)
-fallback=$(fewest count "${named[@]}" "$program" -A -Q x.cmd)
+fallback=$(fewest count "${named[@]}" -- "$program" -A -Q x.cmd)
 printf 'system calls  kronvar -A -Q %d, the replacement %d of them (goals: 50 and 20)   write_beside %d   with named new files %d\n' \
     "$ours" "$ourReplacement" "$theirs" "$fallback"
 cd ..

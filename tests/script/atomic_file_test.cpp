@@ -28,6 +28,7 @@ TEST(AtomicFile, ReplacesAnExistingFileWholeAndLeavesNothingBeside) {
         ASSERT_TRUE(file.commit("new\r\n"));
         EXPECT_EQ(readFile(path), "new\r\n");
         EXPECT_EQ(dir.listing(), "S.CMD\n");
+        EXPECT_EQ(file.inPlaceReason(), "") << "replaced in one step, nothing to warn of";
     }
 }
 

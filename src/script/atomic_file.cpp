@@ -194,12 +194,19 @@ Result AtomicFile::createNewFile() {
     if (unnamed.outcome != Outcome::unsupported) return unnamed;
     // The name is made before the lock can say whether there are locks.
     named_ = marked_ = true;
+    return underNewName([&](const std::string& name) { return files::createNamed(folder_, name, file_); });
+}
+
+// Tries `give` with new random names until one is free, within the wait;
+// the name taken is then the new file's.
+template <typename Give>
+Result AtomicFile::underNewName(Give give) {
     return untilFree(
         [&] {
             const std::string name = newName();
-            const Result made = files::createNamed(folder_, name, file_);
-            if (made.ok()) temporary_ = name;
-            return made;
+            const Result given = give(name);
+            if (given.ok()) temporary_ = name;
+            return given;
         },
         Reason::noFreeName);
 }
@@ -264,16 +271,8 @@ AtomicFile::Step AtomicFile::writeNew(std::string_view bytes) {
     // Not flushed to stable storage before the rename: see the manual's
     // FILES section for the reason and the cost.
     if (step.ok()) step = files::flush(file_);
-    if (step.ok() && temporary_.empty()) {
-        step = untilFree(
-            [&] {
-                const std::string name = newName();
-                const Result named = files::nameNew(file_, folder_, name);
-                if (named.ok()) temporary_ = name;
-                return named;
-            },
-            Reason::noFreeName);
-    }
+    if (step.ok() && temporary_.empty())
+        step = underNewName([&](const std::string& name) { return files::nameNew(file_, folder_, name); });
     if (step.ok())
         step = untilFree([&] { return files::replace(file_, folder_, temporary_, target_); },
                          Reason::heldTooLong);

@@ -77,6 +77,8 @@ private:
     Step prepare();
     files::Result createNewFile();
     std::string newName();
+    template <typename Give>
+    files::Result underNewName(Give give);
     void collectLeftovers();
     Step write(std::string_view bytes);
     Step writeNew(std::string_view bytes);

@@ -16,25 +16,14 @@ set -euo pipefail
 program=$(realpath "$1")
 export TZ=UTC LC_ALL=C
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"  # LeakSanitizer cannot run under ptrace
-for tool in setpriv strace taskset prlimit flock; do
-    command -v $tool >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
-done
-[ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1 || { echo "SKIPPED: needs root and the user nobody"; exit 77; }
-strace -qq -o /dev/null true 2>/dev/null || { echo "SKIPPED: strace may not trace here"; exit 77; }
-
 source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/replacement.sh"
+needs_root_and taskset prlimit flock
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-asNobody() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
-inode() { stat -c %i "$1"; }
-old=$'@ECHO OFF\r\nSET KVDATE=previous\r\n'
-isOld() { cmp -s "$1" <(printf '%s' "$old"); }
 
-# The runs here write the short script (-Q) or the long one (-Q -A), and a
-# whole file is one of them. (The program is static, so faketime cannot
-# freeze its clock.)
-short=$script_names_default long=$script_names_all
+# (The program is static, so faketime cannot freeze its clock.)
 
 # 1. Writers at once where the file is written in place: a folder that
 # takes no new file, and another user's file in a sticky folder. Every run

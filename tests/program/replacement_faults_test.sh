@@ -14,22 +14,13 @@ set -euo pipefail
 program=$(realpath "$1") dynamic=$(realpath "$2") shim=$(realpath "$3")
 export TZ=UTC LC_ALL=C
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"  # LeakSanitizer cannot run under ptrace
-for tool in setpriv strace perl timeout; do
-    command -v $tool >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
-done
-[ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1 || { echo "SKIPPED: needs root and the user nobody"; exit 77; }
-strace -qq -o /dev/null true 2>/dev/null || { echo "SKIPPED: strace may not trace here"; exit 77; }
-
 source "$(dirname "${BASH_SOURCE[0]}")/../support/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/replacement.sh"
+needs_root_and perl timeout
 work=$(mktemp -d)
 mounted=""
 trap '[ -z "$mounted" ] || umount "$mounted"; rm -rf "$work"' EXIT
 chmod 755 "$work"
-asNobody() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
-inode() { stat -c %i "$1"; }
-old=$'@ECHO OFF\r\nSET KVDATE=previous\r\n'
-isOld() { cmp -s "$1" <(printf '%s' "$old"); }
-short=$script_names_default long=$script_names_all
 now() { date +%s%N; }
 warning() { echo "kronvar: warning: \"$1\" written in place ($2): a reader at that moment may see a mix of the old and the new script"; }
 # A folder nobody may not create files in, holding nobody's writable T.CMD.
@@ -125,7 +116,7 @@ for row in "${rows[@]}"; do
     (
         start=$(now)
         # shellcheck disable=SC2086 # the options are words
-        status=0; cd "$work/$where" && $runner timeout 20 strace -qq -o /dev/null -e trace=write $options \
+        status=0; cd "$work/$where" && $runner timeout -k 1 20 strace -qq -o /dev/null -e trace=write $options \
             "$program" -Q T.CMD >/dev/null 2>&1 || status=$?
         echo "$status $((($(now) - start) / 1000000))" >"$work/$where.took"
     ) &

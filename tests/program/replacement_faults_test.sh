@@ -147,6 +147,15 @@ took=$((($(now) - start) / 1000000))
     (cd "$work" && whole_script "$folder/T.CMD" "$short") && ok "a folder part of ${#folder} bytes: 0 in $took ms, replaced" ||
     fail "a folder part of ${#folder} bytes: status $status after $took ms, $(cat "$work/err")"
 rm -rf "${work:?}/L"
+# A name still refused fails at once with its own reason, nothing left.
+dir=$work/refused && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD"
+start=$(now)
+status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=linkat -e inject=linkat:error=ENAMETOOLONG "$program" -Q T.CMD \
+    >/dev/null 2>"$work/err") || status=$?
+took=$((($(now) - start) / 1000000))
+[ "$status" = 99 ] && ((took < 1000)) && isOld "$dir/T.CMD" && [ "$(ls -A "$dir")" = T.CMD ] &&
+    [ "$(cat "$work/err")" = 'kronvar: cannot write "T.CMD": File name too long' ] &&
+    ok "ENAMETOOLONG for the new file's name: 99 in $took ms, and why" || fail "ENAMETOOLONG: status $status after $took ms, $(cat "$work/err")"
 
 # EIO on each look at a name or a file in turn, with a new file without a
 # name and with one (O_TMPFILE refused): 0 or 99, never a file beside the

@@ -136,7 +136,7 @@ bool AtomicFile::open(const std::string& path) {
 }
 
 AtomicFile::Step AtomicFile::prepare() {
-    partial_ = noLocks_ = unreserved_ = named_ = marked_ = false;
+    partial_ = noLocks_ = unreserved_ = named_ = marked_ = readFolder_ = false;
     inPlace_ = InPlace::no;
     if (path_.empty()) return fail(Reason::emptyPath);
     // From here on every step works in the target's folder, held open.
@@ -178,7 +178,7 @@ AtomicFile::Step AtomicFile::prepare() {
     mode_ = Mode::replace;
     // A new file made with its name can be left by a run killed at any
     // moment, one without only between its naming and its rename.
-    if (named_ || drawn[0] % leftoverOdds == 0) collectLeftovers();
+    readFolder_ = named_ || drawn[0] % leftoverOdds == 0;
     return Step::done;
 }
 
@@ -280,6 +280,8 @@ AtomicFile::Step AtomicFile::writeNew(std::string_view bytes) {
         temporary_.clear();
         (void)files::close(file_);  // its close was checked on the second descriptor
         mode_ = Mode::closed;
+        // Once the script is in place, so that its reader never waits for this.
+        if (readFolder_) collectLeftovers();
         return Step::done;
     }
     if (step.outcome != Outcome::refused || !exists) return fail(step.error);

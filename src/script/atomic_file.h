@@ -99,6 +99,7 @@ private:
     std::string temporary_;    // the new file's name beside it, once it has one and while it exists
     bool named_ = false;       // the new file was made with its name, not given one once whole
     bool marked_ = false;      // its name must carry files::lifeMark(): no lock shows it live
+    bool readFolder_ = false;  // this run looks for what killed runs left, once its file is in place
     std::uint64_t drawn_ = 0;  // random bits for the next new file's name, 0 once taken
     files::Existing existing_;
     std::uint64_t deadline_ = 0;  // of files::milliseconds(): the end of the run's wait

@@ -214,10 +214,10 @@ wait $holder 2>/dev/null || true
 # writers in place at once all write, and each warns that runs at once may
 # mix. Replacing, a new file's name then carries its maker's boot, pid
 # namespace, process and start, and the path with named new files reads
-# the folder on every run: of 64 runs killed one after another at their
-# rename each removes what the one before left, without a wait. Files
-# marked by processes that are gone go, a live process's mark stays, and
-# one whose start is not its process's goes.
+# the folder on every run, once its script is in place: 64 runs killed one
+# after another at their rename leave 64 such files, without a wait, which
+# the next run removes at once. A live process's mark stays, and one whose
+# start is not its process's goes.
 closed "$work/nolocks"
 pids=()
 for i in $(seq 1 10); do
@@ -247,14 +247,12 @@ done
 took=$((($(now) - begin) / 1000000))
 boot=$(tr -d '-' </proc/sys/kernel/random/boot_id) space=$(stat -L -c %i /proc/self/ns/pid)
 marked=$(ls -A "$dir" | grep -cE "^\\.kronvar-[0-9a-f]{16}-$boot-$space-[0-9]+-[0-9]+\\.tmp\$" || true)
-[ "$marked" = 1 ] && [ -z "$survived" ] && ((took < 64 * 1000)) &&
-    ok "no locks: 64 runs killed one after another left 1 file, marked, in $took ms in all" ||
+[ "$marked" = 64 ] && [ -z "$survived" ] && ((took < 64 * 1000)) &&
+    ok "no locks: 64 runs killed one after another left 64 marked files, in $took ms in all" ||
     fail "no locks: 64 killed runs left $marked marked files in $took ms, not killed:$survived"
 sleep 60 &
 live=$!
 start=$(awk '{ sub(/.*\) /, ""); print $20 }' /proc/$live/stat)
-gone=$(sh -c 'echo $$')
-for i in $(seq 10 73); do touch "$dir/.kronvar-00000000000000$i-$boot-$space-$gone-$start.tmp"; done
 touch "$dir/.kronvar-0123456789abcdef-$boot-$space-$live-$start.tmp" "$dir/.kronvar-0123456789abcdee-$boot-$space-$live-$((start + 1)).tmp"
 begin=$(now)
 status=0; (cd "$dir" && strace -qq -o /dev/null "${named[@]}" "$program" -Q T.CMD >/dev/null 2>"$work/err") || status=$?
@@ -262,7 +260,7 @@ took=$((($(now) - begin) / 1000000))
 kill $live && wait $live 2>/dev/null || true
 [ "$status" = 0 ] && ((took < 1000)) && whole_script "$dir/T.CMD" "$short" &&
     [ "$(ls -A "$dir" | tr '\n' ' ')" = ".kronvar-0123456789abcdef-$boot-$space-$live-$start.tmp T.CMD " ] &&
-    ok "no locks: 65 files of dead makers removed in $took ms, a live process's mark stays" ||
+    ok "no locks: the next run removed the 65 files of dead makers in $took ms, a live process's mark stays" ||
     fail "no locks: status $status after $took ms: $(ls -A "$dir" | tr '\n' ' ')"
 
 # Every write in place says why in one warning, with -Q; a replacement says

@@ -430,15 +430,21 @@ sed -n '/^@ECHO OFF\r$/,$p' "$work/filed" >"$work/script"
     [ "$status" = 0 ] && whole_script "$work/gone" "$short" "$long" && [ -z "$(ls -A)" ] || exit 1
 ) && ok "$up/fd/7 on a deleted file: 0, written to it, no new file" || fail "$up/fd/7 on a deleted file: $(ls -A "$dir")"
 
-# In place, a signal from the truncation to the end of the write acts
-# only after it: the file is the whole new script, never empty.
-dir=$work/signals && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"  # a closed folder
+# In place, a signal from the first byte written to the cut acts only
+# after the cut: over a longer script, the file is the whole new one, never
+# its beginning before the old end.
+dir=$work/signals && mkdir "$dir" && (cd "$dir" && "$program" -Q -A T.CMD >/dev/null) && chmod 666 "$dir/T.CMD"  # a closed folder
+cp "$dir/T.CMD" "$work/longer"
+touch "$work/trace" && chmod 666 "$work/trace"
+(cd "$dir" && asNobody strace -qq -o "$work/trace" -e trace=write "$program" -Q T.CMD >/dev/null 2>&1)
+write=$(awk 'index($0, "write(") == 1 { ++n; if (/"@ECHO OFF/) { print n; exit } }' "$work/trace")
 for signal in SIGINT SIGTERM SIGHUP SIGUSR1; do
-    printf '%s' "$old" >"$dir/T.CMD"
-    status=0; (cd "$dir" && asNobody strace -qq -o /dev/null -e trace=ftruncate -e inject=ftruncate:signal=$signal \
+    cp "$work/longer" "$dir/T.CMD"
+    status=0; (cd "$dir" && asNobody strace -qq -o /dev/null -e trace=write -e inject="write:signal=$signal:when=$write" \
         "$program" -Q T.CMD >/dev/null 2>&1) || status=$?
-    [ "$status" -gt 128 ] && whole_script "$dir/T.CMD" "$short" "$long" && ok "$signal at the truncation in place: the whole script, then the signal ($status)" ||
-        fail "$signal at the truncation in place: status $status, $(wc -c <"$dir/T.CMD") bytes"
+    [ -n "$write" ] && [ "$status" -gt 128 ] && whole_script "$dir/T.CMD" "$short" &&
+        ok "$signal at the write in place: the whole script, then the signal ($status)" ||
+        fail "$signal at the write in place (#$write): status $status, $(wc -c <"$dir/T.CMD") bytes"
 done
 
 # An in-place writer held at its cut, after its write, while another run

@@ -102,19 +102,24 @@ for refused in "openat $(callNumber openat 'O_TMPFILE')" "renameat $(callNumber 
     echo "$call refused: status $status, written in place"
 done
 
-# Written in place, a close that fails is a failure too: 99.
-create=$(callNumber openat 'O_TMPFILE')
+# Written in place (the rename refused), an open or a close that fails is
+# a failure too: 99, with the system's reason.
+rename=$(callNumber renameat 'kronvar-')
+inPlace=(-e inject="renameat:error=EACCES:when=$rename")
 fresh
-(cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,close -e inject="openat:error=EACCES:when=$create" \
-    "$program" -Q K.CMD >/dev/null 2>&1)
-inPlace=$(awk '/^openat\([^"]*"K\.CMD", O_WRONLY.*= [0-9]+$/ { fd = $NF }
+(cd "$work/dir" && strace -qq -o "$work/trace" -e trace=openat,close,renameat "${inPlace[@]}" "$program" -Q K.CMD >/dev/null 2>&1)
+open=$(awk '/^openat\(/ { ++n } /^openat\([^"]*"K\.CMD", O_WRONLY/ { print n; exit }' "$work/trace")
+close=$(awk '/^openat\([^"]*"K\.CMD", O_WRONLY.*= [0-9]+$/ { fd = $NF }
     fd != "" && index($0, "close(" fd ")") == 1 { print n + 1; exit } index($0, "close(") == 1 { ++n }' "$work/trace")
-fresh
-status=0
-(cd "$work/dir" && strace -qq -o /dev/null -e trace=openat,close -e inject="openat:error=EACCES:when=$create" \
-    -e inject="close:error=EIO:when=$inPlace" "$program" -Q K.CMD >/dev/null 2>"$work/err") || status=$?
-[ -n "$inPlace" ] && [ "$status" = 99 ] && grep -qx 'kronvar: cannot write "K.CMD": Input/output error' "$work/err" &&
-    echo "close in place fails: status 99" || fail "EIO on the close in place (#$inPlace): status $status"
+for step in "open openat $open" "close close $close"; do
+    read -r name call number <<<"$step"
+    fresh
+    status=0
+    (cd "$work/dir" && strace -qq -o /dev/null -e trace=$call,renameat "${inPlace[@]}" \
+        -e inject="$call:error=EIO:when=$number" "$program" -Q K.CMD >/dev/null 2>"$work/err") || status=$?
+    [ -n "$number" ] && [ "$status" = 99 ] && grep -qx 'kronvar: cannot write "K.CMD": Input/output error' "$work/err" &&
+        echo "$name in place fails: status 99" || fail "EIO on the $name in place (#$number): status $status, $(cat "$work/err")"
+done
 
 if [ "$(id -u)" = 0 ]; then
     user=nobody

@@ -186,6 +186,16 @@ for path in unnamed named; do
         fail "EIO on a look, new file $path:$left"
 done
 
+# A script made where there was none has the mode any new file gets, the
+# umask taken off 0666, by either path.
+for path in unnamed named; do
+    fallback=(); [ $path = named ] && fallback=(-e inject="openat:error=EOPNOTSUPP:when=$unnamed")
+    rm -f "$dir/N.CMD"
+    (cd "$dir" && umask 027 && strace -qq -o /dev/null -e trace=openat "${fallback[@]}" "$program" -Q N.CMD >/dev/null)
+    [ "$(stat -c %a "$dir/N.CMD")" = 640 ] && whole_script "$dir/N.CMD" "$short" && ok "a new script, new file $path: mode 640 under umask 027" ||
+        fail "a new script, new file $path: mode $(stat -c %a "$dir/N.CMD")"
+done
+
 # Another user holding a thousand files of the names' form, each locked,
 # in a shared sticky folder: a run that reads the folder (forced here by a
 # draw of zeros) leaves them, replaces the file and takes under a second.

@@ -17,6 +17,16 @@ using kronvar::testing::readFile;
 using kronvar::testing::TempDir;
 using kronvar::testing::writeFile;
 
+// How many descriptors the process holds (0 where the system cannot say).
+std::size_t openDescriptors() {
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+         it.increment(error))
+        ++count;
+    return count;
+}
+
 TEST(AtomicFile, ReplacesAnExistingFileWholeAndLeavesNothingBeside) {
     const TempDir dir;
     const std::string path = dir.file("S.CMD");
@@ -42,6 +52,17 @@ TEST(AtomicFile, AnUncommittedFileLeavesThePreviousOneAsItWas) {
     }
     EXPECT_EQ(readFile(path), "old");
     EXPECT_EQ(dir.listing(), "S.CMD\n");
+    // Opened again, the first new file goes, with its descriptor.
+    const std::size_t descriptors = openDescriptors();
+    {
+        AtomicFile file;
+        ASSERT_TRUE(file.open(path));
+        ASSERT_TRUE(file.open(path));
+        ASSERT_TRUE(file.commit("new"));
+    }
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(dir.listing(), "S.CMD\n");
+    EXPECT_EQ(openDescriptors(), descriptors);
 }
 
 TEST(AtomicFile, OfTwoWritersTheLastToCommitWins) {

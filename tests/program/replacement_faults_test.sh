@@ -264,13 +264,19 @@ sleep 60 &
 live=$!
 start=$(awk '{ sub(/.*\) /, ""); print $20 }' /proc/$live/stat)
 touch "$dir/.kronvar-0123456789abcdef-$boot-$space-$live-$start.tmp" "$dir/.kronvar-0123456789abcdee-$boot-$space-$live-$((start + 1)).tmp"
+# A process gone here proves nothing of a mark of another boot or pid
+# namespace (another machine or container sharing the folder): both stay.
+true & gone=$! && wait $gone
+otherBoot=$(printf '%s' "$boot" | tr 0-9a-f 1-9a-f0) otherSpace=$((space + 1))
+kept=(".kronvar-0123456789abcded-$otherBoot-$space-$gone-1.tmp" ".kronvar-0123456789abcdec-$boot-$otherSpace-$gone-1.tmp")
+(cd "$dir" && touch "${kept[@]}")
 begin=$(now)
 status=0; (cd "$dir" && strace -qq -o /dev/null "${named[@]}" "$program" -Q T.CMD >/dev/null 2>"$work/err") || status=$?
 took=$((($(now) - begin) / 1000000))
 kill $live && wait $live 2>/dev/null || true
 [ "$status" = 0 ] && ((took < 1000)) && whole_script "$dir/T.CMD" "$short" &&
-    [ "$(ls -A "$dir" | tr '\n' ' ')" = ".kronvar-0123456789abcdef-$boot-$space-$live-$start.tmp T.CMD " ] &&
-    ok "no locks: the next run removed the 65 files of dead makers in $took ms, a live process's mark stays" ||
+    [ "$(ls -A "$dir" | sort | tr '\n' ' ')" = "$(printf '%s\n' "${kept[@]}" ".kronvar-0123456789abcdef-$boot-$space-$live-$start.tmp" T.CMD | sort | tr '\n' ' ')" ] &&
+    ok "no locks: the next run removed the 65 files of dead makers in $took ms; a live process's mark stays, and those of another boot or namespace" ||
     fail "no locks: status $status after $took ms: $(ls -A "$dir" | tr '\n' ' ')"
 
 # Every write in place says why in one warning, with -Q; a replacement says

@@ -77,6 +77,20 @@ TEST(AtomicFile, OfTwoWritersTheLastToCommitWins) {
     EXPECT_EQ(dir.listing(), "S.CMD\n");
 }
 
+TEST(AtomicFile, ACommitThatFailsLeavesNothingBesideAtOnce) {
+    const TempDir dir;
+    const std::string path = dir.file("S.CMD");
+    writeFile(path, "old");
+    AtomicFile file;
+    ASSERT_TRUE(file.open(path));
+    // Nothing can be renamed over a folder.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_FALSE(file.commit("new"));
+    EXPECT_NE(file.reason(), "");
+    EXPECT_EQ(dir.listing(), "S.CMD\n") << "before the AtomicFile goes";
+}
+
 TEST(AtomicFile, WhatCannotBeReplacedIsRefusedUntouched) {
     const TempDir dir;
     std::filesystem::create_directory(dir.path() / "sub");

@@ -430,6 +430,18 @@ sed -n '/^@ECHO OFF\r$/,$p' "$work/filed" >"$work/script"
     [ "$status" = 0 ] && whole_script "$work/gone" "$short" "$long" && [ -z "$(ls -A)" ] || exit 1
 ) && ok "$up/fd/7 on a deleted file: 0, written to it, no new file" || fail "$up/fd/7 on a deleted file: $(ls -A "$dir")"
 
+# With standard input closed, a descriptor the run opens may be 0: a
+# device, a replacement and a write in place still work.
+printf '%s' "$old" >"$dir/closed.cmd" && closed=$work/closed-stdin && mkdir "$closed" && cp "$dir/closed.cmd" "$closed/"
+chmod 666 "$closed/closed.cmd" && chmod 555 "$closed"
+for row in "/dev|null|" "$dir|closed.cmd|" "$closed|closed.cmd|asNobody"; do
+    IFS='|' read -r where name runner <<<"$row"
+    status=0; (cd "$where" && $runner "$program" -Q "$name" <&- >/dev/null 2>"$work/err") || status=$?
+    [ "$status" = 0 ] && { [ "$name" = null ] || whole_script "$where/$name" "$short"; } &&
+        ok "standard input closed, $where/$name: 0" || fail "standard input closed, $where/$name: status $status, $(cat "$work/err")"
+done
+rm -f "$dir/closed.cmd"
+
 # In place, a signal from the first byte written to the cut acts only
 # after the cut: over a longer script, the file is the whole new one, never
 # its beginning before the old end.

@@ -494,6 +494,23 @@ status=0; wait $a || status=$?
     ok "a link swapped in after the checks: 99, not followed (ELOOP), and why" ||
     fail "a link swapped in: status $status, $(cat "$work/err"), $(grep '"T\.CMD", O_WRONLY' "$work/trace")"
 
+# A FIFO with a reader swapped in there opens, but is no regular file: 99
+# at once, nothing written to it.
+rm -f "$dir/T.CMD" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"
+(cd "$dir" && exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups strace -qq -o /dev/null \
+    -e trace=openat -e inject=openat:delay_enter=800000:when=$number "$program" -Q T.CMD >/dev/null 2>"$work/err") &
+a=$!
+start=$(date +%s%N)
+mkfifo -m 666 "$dir/fifo" && exec 8<>"$dir/fifo" && sleep 0.3 && mv "$dir/fifo" "$dir/T.CMD"
+status=0; wait $a || status=$?
+took=$((($(date +%s%N) - start) / 1000000))
+read -r -t 0.1 -u 8 line || line=""
+exec 8<&-
+[ "$status" = 99 ] && ((took < 3000)) && [ -z "$line" ] &&
+    grep -qx 'kronvar: cannot write "T.CMD": the file changed while it was being checked' "$work/err" &&
+    ok "a FIFO with a reader swapped in after the checks: 99 in $took ms, nothing written to it, and why" ||
+    fail "a FIFO swapped in: status $status after $took ms, read \"$line\", $(cat "$work/err")"
+
 # A folder's default ACL is not what the old file had: the new one carries
 # the old file's ACL, here none.
 if command -v setfacl >/dev/null && mkdir "$work/acl" && setfacl -d -m u:nobody:rw "$work/acl" 2>/dev/null; then

@@ -73,6 +73,16 @@ for step in "${steps[@]}"; do
     grep -qx 'kronvar: cannot write "K.CMD": Input/output error' "$work/err" || fail "$name: standard error: $(cat "$work/err")"
 done
 
+# A write that takes no byte at all (which a device may answer) is an
+# error of its own, not a wait: 99, the old script, nothing left.
+fresh
+status=0
+(cd "$work/dir" && strace -qq -o /dev/null -e trace=write -e inject="write:retval=0:when=$(callNumber write "^write\\($fd,")" \
+    "$program" -A -Q K.CMD >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 99 ] && cmp -s "$work/old" "$work/dir/K.CMD" && [ "$(ls -A "$work/dir")" = K.CMD ] &&
+    grep -qx 'kronvar: cannot write "K.CMD": Input/output error' "$work/err" &&
+    echo "a write of no byte: status 99" || fail "a write of no byte: status $status, $(cat "$work/err")"
+
 # Killed part way, the run cannot tidy up, but the previous script stands.
 fresh
 # In the background, so that the shell does not announce the kill.

@@ -49,6 +49,7 @@ fd=$(awk '/^openat\(.*O_TMPFILE.*= [0-9]+$/ { print $NF; exit }' "$work/trace")
 second=$(awk -v fd="$fd" 'index($0, "dup(" fd ")") == 1 { print $NF; exit }' "$work/trace")
 steps=("create openat $(callNumber openat 'O_TMPFILE')"
        "write write $(callNumber write "^write\\($fd,")"
+       "dup dup $(callNumber dup "^dup\\($fd\\)")"
        "close close $(callNumber close "^close\\($second\\)" "^dup\\($fd\\)")"
        "link linkat $(callNumber linkat 'kronvar-')"
        "rename renameat $(callNumber renameat 'kronvar-')")

@@ -431,13 +431,20 @@ sed -n '/^@ECHO OFF\r$/,$p' "$work/filed" >"$work/script"
 ) && ok "$up/fd/7 on a deleted file: 0, written to it, no new file" || fail "$up/fd/7 on a deleted file: $(ls -A "$dir")"
 
 # With standard input closed, a descriptor the run opens may be 0: a
-# device, a replacement and a write in place still work.
+# device (a node of the null device made here, so that no run can replace
+# the system's), a replacement and a write in place still work.
 printf '%s' "$old" >"$dir/closed.cmd" && closed=$work/closed-stdin && mkdir "$closed" && cp "$dir/closed.cmd" "$closed/"
 chmod 666 "$closed/closed.cmd" && chmod 555 "$closed"
-for row in "/dev|null|" "$dir|closed.cmd|" "$closed|closed.cmd|asNobody"; do
+rows=("$dir|closed.cmd|" "$closed|closed.cmd|asNobody")
+if mknod "$work/null" c 1 3 2>/dev/null && echo >"$work/null" 2>/dev/null; then
+    rows+=("$work|null|")
+else
+    echo "SKIPPED a device with standard input closed: no device node can be made and opened here"
+fi
+for row in "${rows[@]}"; do
     IFS='|' read -r where name runner <<<"$row"
     status=0; (cd "$where" && $runner "$program" -Q "$name" <&- >/dev/null 2>"$work/err") || status=$?
-    [ "$status" = 0 ] && { [ "$name" = null ] || whole_script "$where/$name" "$short"; } &&
+    [ "$status" = 0 ] && { [ "$name" = null ] && [ -c "$where/null" ] || whole_script "$where/$name" "$short"; } &&
         ok "standard input closed, $where/$name: 0" || fail "standard input closed, $where/$name: status $status, $(cat "$work/err")"
 done
 rm -f "$dir/closed.cmd"

@@ -283,11 +283,16 @@ kill $live && wait $live 2>/dev/null || true
 # nothing.
 dir=$work/shared && mkdir "$dir" && chmod 777 "$dir" && printf '%s' "$old" >"$dir/T.CMD" && chmod 666 "$dir/T.CMD"
 closed "$work/closed"
-for row in "$work/closed|the folder is not writable" "$dir|its owner or attributes cannot be kept"; do
-    IFS='|' read -r where why <<<"$row"
-    status=0; (cd "$where" && asNobody "$program" -Q T.CMD >/dev/null 2>"$work/err") || status=$?
+# (The owner's file, where a new one could be made, on both paths: the
+# new file goes before the write in place.)
+for row in "$work/closed|the folder is not writable|" "$dir|its owner or attributes cannot be kept|" \
+    "$dir|its owner or attributes cannot be kept|-e inject=openat:error=EOPNOTSUPP:when=$unnamed"; do
+    IFS='|' read -r where why fallback <<<"$row"
+    # shellcheck disable=SC2086 # the options are words
+    status=0; (cd "$where" && asNobody strace -qq -o /dev/null -e trace=openat $fallback "$program" -Q T.CMD >/dev/null 2>"$work/err") || status=$?
     [ "$status" = 0 ] && whole_script "$where/T.CMD" "$short" && [ "$(cat "$work/err")" = "$(warning T.CMD "$why")" ] &&
-        ok "written in place, $why: 0 and the warning" || fail "in place, $why: status $status, $(cat "$work/err")"
+        [ "$(ls -A "$where")" = T.CMD ] && ok "written in place, $why${fallback:+ (new file named)}: 0 and the warning, nothing beside" ||
+        fail "in place, $why${fallback:+ (new file named)}: status $status, $(ls -A "$where" | tr '\n' ' '), $(cat "$work/err")"
 done
 (cd "$dir" && "$program" -Q T.CMD >/dev/null 2>"$work/err") && [ ! -s "$work/err" ] &&
     ok "replaced in one step: nothing on standard error" || fail "a replacement said: $(cat "$work/err")"

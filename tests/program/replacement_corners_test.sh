@@ -94,6 +94,14 @@ for where in open closed; do
         fail "a console past the limit, $where folder: status $status"
     chmod 755 "$dir"
 done
+# In place where no space can be reserved, the limit is checked before
+# the first byte: 99, the old script whole, and why.
+closedLimit=$work/limit-unreserved && mkdir "$closedLimit" && printf '%s' "$old" >"$closedLimit/T.CMD" && chmod 666 "$closedLimit/T.CMD"
+status=0; (cd "$closedLimit" && asNobody prlimit --fsize=100 strace -qq -o /dev/null -e trace=fallocate -e inject=fallocate:error=EOPNOTSUPP \
+    "$program" -Q -A T.CMD >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 99 ] && isOld "$closedLimit/T.CMD" && [ "$(cat "$work/err")" = 'kronvar: cannot write "T.CMD": the script would pass the file-size limit' ] &&
+    ok "a 100-byte limit in place, no space reserved: 99 before the first byte, and why" ||
+    fail "a 100-byte limit in place, no space reserved: status $status, $(wc -c <"$closedLimit/T.CMD") bytes, $(cat "$work/err")"
 # A write cut short is taken as incomplete: a 100-byte limit with the console on a pipe.
 dir=$work/short && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD"
 status=0; (cd "$dir" && prlimit --fsize=100 "$program" -A T.CMD | cat >/dev/null; exit "${PIPESTATUS[0]}") || status=$?
@@ -438,6 +446,13 @@ chmod 666 "$closed/closed.cmd" && chmod 555 "$closed"
 rows=("$dir|closed.cmd|" "$closed|closed.cmd|asNobody")
 if mknod "$work/null" c 1 3 2>/dev/null && echo >"$work/null" 2>/dev/null; then
     rows+=("$work|null|")
+    # A device the user may not write is refused at once, not waited for.
+    mknod -m 600 "$work/private" c 1 3
+    start=$(date +%s%N)
+    status=0; (cd "$work" && asNobody "$program" -Q private >/dev/null 2>"$work/err") || status=$?
+    took=$((($(date +%s%N) - start) / 1000000))
+    [ "$status" = 99 ] && ((took < 1000)) && [ "$(cat "$work/err")" = 'kronvar: cannot write "private": Permission denied' ] &&
+        ok "a device nobody may not write: 99 in $took ms, and why" || fail "a device nobody may not write: status $status after $took ms, $(cat "$work/err")"
 else
     echo "SKIPPED a device with standard input closed: no device node can be made and opened here"
 fi

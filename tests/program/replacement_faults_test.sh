@@ -131,6 +131,24 @@ for row in "${rows[@]}"; do
         fail "EINTR on every write ($where folder): status $status after $took ms"
 done
 
+# EIO while the path is walked (a folder on the way, a link's text, the
+# root that an absolute link starts from): 99 with the system's reason,
+# the old script whole.
+dir=$work/walk && mkdir -p "$dir/sub" && ln -s "$dir/sub" "$dir/abs"
+for row in "sub/T.CMD|openat|openat\\(AT_FDCWD, \"sub\"" "abs/T.CMD|readlinkat|readlinkat\\(AT_FDCWD, \"abs\"" \
+    "abs/T.CMD|openat|openat\\(AT_FDCWD, \"/\""; do
+    IFS='|' read -r path call pattern <<<"$row"
+    printf '%s' "$old" >"$dir/sub/T.CMD"
+    (cd "$dir" && strace -qq -o "$work/trace" -e trace="$call" "$program" -Q "$path" >/dev/null 2>&1)
+    number=$(callNumber "$call" "$pattern" "$work/trace")
+    printf '%s' "$old" >"$dir/sub/T.CMD"
+    status=0; (cd "$dir" && strace -qq -o /dev/null -e trace="$call" -e inject="$call:error=EIO:when=$number" "$program" -Q "$path" \
+        >/dev/null 2>"$work/err") || status=$?
+    [ -n "$number" ] && [ "$status" = 99 ] && isOld "$dir/sub/T.CMD" && [ "$(ls -A "$dir/sub")" = T.CMD ] &&
+        [ "$(cat "$work/err")" = "kronvar: cannot write \"$path\": Input/output error" ] &&
+        ok "EIO on the $call #$number of $path: 99 and why" || fail "EIO on the $call #$number of $path: status $status, $(cat "$work/err")"
+done
+
 # A folder part of 4081 bytes: every step works by a short name in the
 # open folder, so the run replaces the file at once.
 folder=L
@@ -172,17 +190,25 @@ for path in unnamed named; do
     first=$(awk '/^(newfstatat|statx)\(/ { ++n } /T\.CMD/ { print n; exit }' "$work/trace")
     looks=$(grep -c '^\(newfstatat\|statx\)(' "$work/trace" || true)
     [ $path = unnamed ] || grep -q '^openat(.*kronvar-.*O_EXCL' "$work/trace" || fail "EOPNOTSUPP on O_TMPFILE: no named file made"
+    # The first look is at the target itself: what it holds is unknown, so
+    # nothing may be written (it is no missing file to be made).
+    firstCall=$(awk '/^(newfstatat|statx)\(/ && /T\.CMD/ { sub(/\(.*/, ""); print; exit }' "$work/trace")
     left=""
     for number in $(seq "$first" "$looks"); do
         for call in newfstatat statx; do
+            printf '%s' "$old" >"$dir/T.CMD"
             status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=openat,$call "${fallback[@]}" -e inject="$call:error=EIO:when=$number" \
                 "$program" -Q T.CMD >/dev/null 2>&1) || status=$?
-            case $status in 0 | 99) ;; *) left+=" $call #$number: status $status" ;; esac
+            case $status in
+            0) [ "$call $number" != "$firstCall $first" ] && whole_script "$dir/T.CMD" "$short" || left+=" $call #$number: 0" ;;
+            99) isOld "$dir/T.CMD" || left+=" $call #$number: 99 and not the old script" ;;
+            *) left+=" $call #$number: status $status" ;;
+            esac
             [ "$(ls -A "$dir")" = T.CMD ] || left+=" $call #$number: $(ls -A "$dir" | tr '\n' ' ')"
             rm -f "$dir"/.kronvar-*
         done
     done
-    [ -z "$left" ] && ((looks >= first)) && ok "EIO on each of the $((looks - first + 1)) looks, new file $path: nothing left beside the target" ||
+    [ -z "$left" ] && ((looks >= first)) && ok "EIO on each of the $((looks - first + 1)) looks, new file $path: 0 and the new script or 99 and the old, nothing left beside the target" ||
         fail "EIO on a look, new file $path:$left"
 done
 
@@ -265,10 +291,12 @@ live=$!
 start=$(awk '{ sub(/.*\) /, ""); print $20 }' /proc/$live/stat)
 touch "$dir/.kronvar-0123456789abcdef-$boot-$space-$live-$start.tmp" "$dir/.kronvar-0123456789abcdee-$boot-$space-$live-$((start + 1)).tmp"
 # A process gone here proves nothing of a mark of another boot or pid
-# namespace (another machine or container sharing the folder): both stay.
+# namespace (another machine or container sharing the folder): both stay,
+# as does a mark whose process is no number.
 true & gone=$! && wait $gone
 otherBoot=$(printf '%s' "$boot" | tr 0-9a-f 1-9a-f0) otherSpace=$((space + 1))
-kept=(".kronvar-0123456789abcded-$otherBoot-$space-$gone-1.tmp" ".kronvar-0123456789abcdec-$boot-$otherSpace-$gone-1.tmp")
+kept=(".kronvar-0123456789abcded-$otherBoot-$space-$gone-1.tmp" ".kronvar-0123456789abcdec-$boot-$otherSpace-$gone-1.tmp"
+    ".kronvar-0123456789abcdeb-$boot-$space-${gone}x-1.tmp")  # and no process id proves nothing
 (cd "$dir" && touch "${kept[@]}")
 begin=$(now)
 status=0; (cd "$dir" && strace -qq -o /dev/null "${named[@]}" "$program" -Q T.CMD >/dev/null 2>"$work/err") || status=$?

@@ -447,11 +447,11 @@ rows=("$dir|closed.cmd|" "$closed|closed.cmd|asNobody")
 if mknod "$work/null" c 1 3 2>/dev/null && echo >"$work/null" 2>/dev/null; then
     rows+=("$work|null|")
     # A device the user may not write is refused at once, not waited for.
-    mknod -m 600 "$work/private" c 1 3
+    mknod -m 600 "$work/unwritable" c 1 3
     start=$(date +%s%N)
-    status=0; (cd "$work" && asNobody "$program" -Q private >/dev/null 2>"$work/err") || status=$?
+    status=0; (cd "$work" && asNobody "$program" -Q unwritable >/dev/null 2>"$work/err") || status=$?
     took=$((($(date +%s%N) - start) / 1000000))
-    [ "$status" = 99 ] && ((took < 1000)) && [ "$(cat "$work/err")" = 'kronvar: cannot write "private": Permission denied' ] &&
+    [ "$status" = 99 ] && ((took < 1000)) && [ "$(cat "$work/err")" = 'kronvar: cannot write "unwritable": Permission denied' ] &&
         ok "a device nobody may not write: 99 in $took ms, and why" || fail "a device nobody may not write: status $status after $took ms, $(cat "$work/err")"
 else
     echo "SKIPPED a device with standard input closed: no device node can be made and opened here"

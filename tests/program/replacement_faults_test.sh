@@ -132,11 +132,11 @@ for row in "${rows[@]}"; do
 done
 
 # EIO while the path is walked (a folder on the way, a link's text, the
-# root that an absolute link starts from): 99 with the system's reason,
+# root that an absolute link starts from, ".."): 99 with the system's reason,
 # the old script whole.
 dir=$work/walk && mkdir -p "$dir/sub" && ln -s "$dir/sub" "$dir/abs"
 for row in "sub/T.CMD|openat|openat\\(AT_FDCWD, \"sub\"" "abs/T.CMD|readlinkat|readlinkat\\(AT_FDCWD, \"abs\"" \
-    "abs/T.CMD|openat|openat\\(AT_FDCWD, \"/\""; do
+    "abs/T.CMD|openat|openat\\(AT_FDCWD, \"/\"" "sub/../sub/T.CMD|openat|\"\\.\\.\""; do
     IFS='|' read -r path call pattern <<<"$row"
     printf '%s' "$old" >"$dir/sub/T.CMD"
     (cd "$dir" && strace -qq -o "$work/trace" -e trace="$call" "$program" -Q "$path" >/dev/null 2>&1)
@@ -174,6 +174,29 @@ took=$((($(now) - start) / 1000000))
 [ "$status" = 99 ] && ((took < 1000)) && isOld "$dir/T.CMD" && [ "$(ls -A "$dir")" = T.CMD ] &&
     [ "$(cat "$work/err")" = 'kronvar: cannot write "T.CMD": File name too long' ] &&
     ok "ENAMETOOLONG for the new file's name: 99 in $took ms, and why" || fail "ENAMETOOLONG: status $status after $took ms, $(cat "$work/err")"
+
+# On the path with named new files too, an error but "exists" fails at
+# once with its own reason: EOPNOTSUPP on every open from the O_TMPFILE on.
+dir=$work/refused
+(cd "$dir" && strace -qq -o "$work/trace" -e trace=openat "$program" -Q T.CMD >/dev/null)
+unnamed=$(callNumber openat O_TMPFILE "$work/trace")
+printf '%s' "$old" >"$dir/T.CMD"
+start=$(now)
+status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=openat -e inject="openat:error=EOPNOTSUPP:when=$unnamed+" "$program" -Q T.CMD \
+    >/dev/null 2>"$work/err") || status=$?
+took=$((($(now) - start) / 1000000))
+[ "$status" = 99 ] && ((took < 1000)) && isOld "$dir/T.CMD" && [ "$(ls -A "$dir")" = T.CMD ] &&
+    [ "$(cat "$work/err")" = 'kronvar: cannot write "T.CMD": Operation not supported' ] &&
+    ok "EOPNOTSUPP for the named new file too: 99 in $took ms, and why" || fail "EOPNOTSUPP for the named new file: status $status after $took ms, $(cat "$work/err")"
+# The old file's attributes that cannot be read cannot be carried: written
+# in place, and the warning says so.
+printf '%s' "$old" >"$dir/T.CMD"
+status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=llistxattr,listxattr -e inject=llistxattr:error=EIO "$program" -Q T.CMD \
+    >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 0 ] && whole_script "$dir/T.CMD" "$short" && [ "$(ls -A "$dir")" = T.CMD ] &&
+    [ "$(cat "$work/err")" = "$(warning T.CMD 'its owner or attributes cannot be kept')" ] &&
+    ok "EIO on reading the old file's attributes: 0, written in place, and the warning" ||
+    fail "EIO on reading the old file's attributes: status $status, $(cat "$work/err")"
 
 # EIO on each look at a name or a file in turn, with a new file without a
 # name and with one (O_TMPFILE refused): 0 or 99, never a file beside the

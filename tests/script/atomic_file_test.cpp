@@ -81,6 +81,7 @@ TEST(AtomicFile, ACommitThatFailsLeavesNothingBesideAtOnce) {
     const TempDir dir;
     const std::string path = dir.file("S.CMD");
     writeFile(path, "old");
+    const std::size_t descriptors = openDescriptors();
     AtomicFile file;
     ASSERT_TRUE(file.open(path));
     // Nothing can be renamed over a folder.
@@ -89,6 +90,7 @@ TEST(AtomicFile, ACommitThatFailsLeavesNothingBesideAtOnce) {
     EXPECT_FALSE(file.commit("new"));
     EXPECT_NE(file.reason(), "");
     EXPECT_EQ(dir.listing(), "S.CMD\n") << "before the AtomicFile goes";
+    EXPECT_LE(openDescriptors(), descriptors + 1) << "at most the folder's, until it goes";
 }
 
 TEST(AtomicFile, WhatCannotBeReplacedIsRefusedUntouched) {

@@ -75,10 +75,12 @@ for step in "${steps[@]}"; do
 done
 
 # A write that takes no byte at all (which a device may answer) is an
-# error of its own, not a wait: 99, the old script, nothing left.
+# error of its own, not progress nor a wait: 99, the old script, nothing
+# left. (The next write too takes none: that of a run that went on.)
 fresh
 status=0
-(cd "$work/dir" && strace -qq -o /dev/null -e trace=write -e inject="write:retval=0:when=$(callNumber write "^write\\($fd,")" \
+write=$(callNumber write "^write\\($fd,")
+(cd "$work/dir" && timeout 20 strace -qq -o /dev/null -e trace=write -e inject="write:retval=0:when=$write..$((write + 1))" \
     "$program" -A -Q K.CMD >/dev/null 2>"$work/err") || status=$?
 [ "$status" = 99 ] && cmp -s "$work/old" "$work/dir/K.CMD" && [ "$(ls -A "$work/dir")" = K.CMD ] &&
     grep -qx 'kronvar: cannot write "K.CMD": Input/output error' "$work/err" &&

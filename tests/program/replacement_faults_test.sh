@@ -188,15 +188,22 @@ took=$((($(now) - start) / 1000000))
 [ "$status" = 99 ] && ((took < 1000)) && isOld "$dir/T.CMD" && [ "$(ls -A "$dir")" = T.CMD ] &&
     [ "$(cat "$work/err")" = 'kronvar: cannot write "T.CMD": Operation not supported' ] &&
     ok "EOPNOTSUPP for the named new file too: 99 in $took ms, and why" || fail "EOPNOTSUPP for the named new file: status $status after $took ms, $(cat "$work/err")"
-# The old file's attributes that cannot be read cannot be carried: written
-# in place, and the warning says so.
-printf '%s' "$old" >"$dir/T.CMD"
-status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=llistxattr,listxattr -e inject=llistxattr:error=EIO "$program" -Q T.CMD \
-    >/dev/null 2>"$work/err") || status=$?
-[ "$status" = 0 ] && whole_script "$dir/T.CMD" "$short" && [ "$(ls -A "$dir")" = T.CMD ] &&
-    [ "$(cat "$work/err")" = "$(warning T.CMD 'its owner or attributes cannot be kept')" ] &&
-    ok "EIO on reading the old file's attributes: 0, written in place, and the warning" ||
-    fail "EIO on reading the old file's attributes: status $status, $(cat "$work/err")"
+# The old file's attributes that cannot be read (their list, or one of
+# them) cannot be carried: written in place, and the warning says so.
+for call in llistxattr lgetxattr; do
+    printf '%s' "$old" >"$dir/T.CMD"
+    if [ $call = lgetxattr ] && ! setfattr -n user.kept -v 1 "$dir/T.CMD" 2>/dev/null; then
+        echo "SKIPPED EIO on reading an attribute: no user attributes here"
+        continue
+    fi
+    status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=$call -e inject=$call:error=EIO "$program" -Q T.CMD \
+        >/dev/null 2>"$work/err") || status=$?
+    [ "$status" = 0 ] && whole_script "$dir/T.CMD" "$short" && [ "$(ls -A "$dir")" = T.CMD ] &&
+        [ "$(cat "$work/err")" = "$(warning T.CMD 'its owner or attributes cannot be kept')" ] &&
+        ok "EIO on $call of the old file: 0, written in place, and the warning" ||
+        fail "EIO on $call of the old file: status $status, $(cat "$work/err")"
+done
+rm -f "$dir/T.CMD" && printf '%s' "$old" >"$dir/T.CMD"
 
 # EIO on each look at a name or a file in turn, with a new file without a
 # name and with one (O_TMPFILE refused): 0 or 99, never a file beside the
@@ -234,6 +241,16 @@ for path in unnamed named; do
     [ -z "$left" ] && ((looks >= first)) && ok "EIO on each of the $((looks - first + 1)) looks, new file $path: 0 and the new script or 99 and the old, nothing left beside the target" ||
         fail "EIO on a look, new file $path:$left"
 done
+# A named new file gone before its check (another run took it for a
+# leftover) leaves its name free: the run tries another, 0.
+(cd "$dir" && strace -qq -o "$work/trace" -e trace=newfstatat,openat "${fallback[@]}" "$program" -Q T.CMD >/dev/null)
+check=$(awk '/^openat\(.*kronvar-.*O_EXCL/ { made = 1 } /^newfstatat\(/ { ++n; if (made && /kronvar-/) { print n; exit } }' "$work/trace")
+printf '%s' "$old" >"$dir/T.CMD"
+status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=newfstatat,openat "${fallback[@]}" -e inject="newfstatat:error=ENOENT:when=$check" \
+    "$program" -Q T.CMD >/dev/null 2>"$work/err") || status=$?
+[ -n "$check" ] && [ "$status" = 0 ] && whole_script "$dir/T.CMD" "$short" && [ "$(ls -A "$dir")" = T.CMD ] &&
+    ok "a named new file gone before its check: another name, 0" ||
+    fail "a named new file gone before its check (#$check): status $status, $(ls -A "$dir" | tr '\n' ' '), $(cat "$work/err")"
 
 # A script made where there was none has the mode any new file gets, the
 # umask taken off 0666, by either path.

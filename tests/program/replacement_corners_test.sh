@@ -533,25 +533,31 @@ exec 8<&-
     ok "a FIFO with a reader swapped in after the checks: 99 in $took ms, nothing written to it, and why" ||
     fail "a FIFO swapped in: status $status after $took ms, read \"$line\", $(cat "$work/err")"
 
-# A FIFO at the name swapped for another with a reader while the run is
-# held before its open: 99 at once, nothing written to the new one.
+# A FIFO at the name swapped, while the run is held before its open, for
+# another with a reader or for a link to one: 99 at once, nothing written
+# to either.
 dir=$work/fifo-swapped && mkdir "$dir" && mkfifo "$dir/T.CMD" && exec 8<>"$dir/T.CMD"
 (cd "$dir" && strace -qq -o "$work/trace" -e trace=openat "$program" -Q T.CMD >/dev/null 2>&1)
 timeout 1 cat <&8 >/dev/null || true  # what that run wrote
 number=$(awk 'index($0, "openat(") == 1 { ++n } /^openat\([^"]*"T\.CMD", O_WRONLY/ { print n; exit }' "$work/trace")
-(cd "$dir" && exec strace -qq -o /dev/null -e trace=openat -e inject=openat:delay_enter=800000:when=$number \
-    "$program" -Q T.CMD >/dev/null 2>"$work/err") &
-a=$!
-start=$(date +%s%N)
-mkfifo "$dir/other" && exec 9<>"$dir/other" && sleep 0.3 && mv "$dir/other" "$dir/T.CMD"
-status=0; wait $a || status=$?
-took=$((($(date +%s%N) - start) / 1000000))
-read -r -t 0.1 -u 9 line || line=""
+mkfifo "$dir/other" && exec 9<>"$dir/other"
+for swap in "mv other T.CMD" "ln -sfn other T.CMD"; do
+    rm -f "$dir/T.CMD" && mkfifo "$dir/T.CMD" && exec 8<>"$dir/T.CMD"
+    (cd "$dir" && exec strace -qq -o /dev/null -e trace=openat -e inject=openat:delay_enter=800000:when=$number \
+        "$program" -Q T.CMD >/dev/null 2>"$work/err") &
+    a=$!
+    start=$(date +%s%N)
+    sleep 0.3 && (cd "$dir" && $swap)
+    status=0; wait $a || status=$?
+    took=$((($(date +%s%N) - start) / 1000000))
+    read -r -t 0.1 -u 9 line || line=""
+    [ -n "$number" ] && [ "$status" = 99 ] && ((took < 3000)) && [ -z "$line" ] &&
+        grep -qx 'kronvar: cannot write "T.CMD": the file changed while it was being checked' "$work/err" &&
+        ok "a FIFO swapped after the checks ($swap): 99 in $took ms, nothing written, and why" ||
+        fail "a FIFO swapped ($swap): status $status after $took ms, read \"$line\", $(cat "$work/err")"
+    [ -e "$dir/other" ] || { mkfifo "$dir/other" && exec 9<>"$dir/other"; }
+done
 exec 8<&- 9<&-
-[ -n "$number" ] && [ "$status" = 99 ] && ((took < 3000)) && [ -z "$line" ] &&
-    grep -qx 'kronvar: cannot write "T.CMD": the file changed while it was being checked' "$work/err" &&
-    ok "a FIFO swapped for another after the checks: 99 in $took ms, nothing written to it, and why" ||
-    fail "a FIFO swapped for another: status $status after $took ms, read \"$line\", $(cat "$work/err")"
 
 # A folder's default ACL is not what the old file had: the new one carries
 # the old file's ACL, here none.

@@ -190,18 +190,21 @@ took=$((($(now) - start) / 1000000))
     ok "EOPNOTSUPP for the named new file too: 99 in $took ms, and why" || fail "EOPNOTSUPP for the named new file: status $status after $took ms, $(cat "$work/err")"
 # The old file's attributes that cannot be read (their list, or one of
 # them) cannot be carried: written in place, and the warning says so.
-for call in llistxattr lgetxattr; do
+# (An attribute whose value changes between its size and its reading, the
+# second reading's length other than the first's, is not carried whole either.)
+for fault in llistxattr:error=EIO lgetxattr:error=EIO lgetxattr:retval=0:when=2; do
+    call=${fault%%:*}
     printf '%s' "$old" >"$dir/T.CMD"
     if [ $call = lgetxattr ] && ! setfattr -n user.kept -v 1 "$dir/T.CMD" 2>/dev/null; then
-        echo "SKIPPED EIO on reading an attribute: no user attributes here"
+        echo "SKIPPED $fault: no user attributes here"
         continue
     fi
-    status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=$call -e inject=$call:error=EIO "$program" -Q T.CMD \
+    status=0; (cd "$dir" && strace -qq -o /dev/null -e trace=$call -e inject=$fault "$program" -Q T.CMD \
         >/dev/null 2>"$work/err") || status=$?
     [ "$status" = 0 ] && whole_script "$dir/T.CMD" "$short" && [ "$(ls -A "$dir")" = T.CMD ] &&
         [ "$(cat "$work/err")" = "$(warning T.CMD 'its owner or attributes cannot be kept')" ] &&
-        ok "EIO on $call of the old file: 0, written in place, and the warning" ||
-        fail "EIO on $call of the old file: status $status, $(cat "$work/err")"
+        ok "$fault on the old file: 0, written in place, and the warning" ||
+        fail "$fault on the old file: status $status, $(cat "$work/err")"
 done
 rm -f "$dir/T.CMD" && printf '%s' "$old" >"$dir/T.CMD"
 

@@ -431,6 +431,10 @@ status=0; (cd "$dir" && "$program" -Q "$up/stdout" >"$work/filed") || status=$?
 sed -n '/^@ECHO OFF\r$/,$p' "$work/filed" >"$work/script"
 [ "$status" = 0 ] && [ "$(head -n2 "$work/filed" | tail -n1 | cut -c1-8)" = "KRONVAR " ] && whole_script "$work/script" "$short" "$long" &&
     ok "$up/stdout on a file: the banner, then the script after it" || fail "$up/stdout on a file: status $status, $(head -c 40 "$work/filed" | od -c | head -2)"
+# A descriptor that is no folder, on the way: 99 and why.
+status=0; (cd "$dir" && "$program" -Q "$up/stdout/x.cmd" >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 99 ] && [ "$(cat "$work/err")" = "kronvar: cannot write \"$up/stdout/x.cmd\": Not a directory" ] && [ -z "$(ls -A "$dir")" ] &&
+    ok "$up/stdout/x.cmd: 99, not a folder" || fail "$up/stdout/x.cmd: status $status, $(cat "$work/err")"
 (
     cd "$dir" && exec 7<>gone.cmd && rm gone.cmd
     status=0; "$program" -Q "$up/fd/7" >/dev/null || status=$?

@@ -312,6 +312,12 @@ for i in "${!pids[@]}"; do
 done
 ((bad == 0)) && ok "ENOLCK, ten writers in place at once: all 0, each with the warning" ||
     fail "ENOLCK, ten writers in place: $bad without 0 and the warning ($(cat "$work/nolocks1.err"))"
+# A lock interrupted once is tried again: 0.
+closed "$work/nolocks"
+status=0; (cd "$work/nolocks" && asNobody strace -qq -o /dev/null -e trace=flock -e inject=flock:error=EINTR:when=1 "$program" -Q T.CMD \
+    >/dev/null 2>"$work/err") || status=$?
+[ "$status" = 0 ] && whole_script "$work/nolocks/T.CMD" "$short" && [ "$(cat "$work/err")" = "$(warning T.CMD 'the folder is not writable')" ] &&
+    ok "EINTR on the lock in place: tried again, 0" || fail "EINTR on the lock in place: status $status, $(cat "$work/err")"
 dir=$work/unlocked && mkdir "$dir" && printf '%s' "$old" >"$dir/T.CMD"
 (cd "$dir" && strace -qq -o "$work/trace" -e trace=openat "$program" -Q T.CMD >/dev/null)
 unnamed=$(callNumber openat O_TMPFILE "$work/trace")

@@ -17,13 +17,16 @@ using kronvar::testing::readFile;
 using kronvar::testing::TempDir;
 using kronvar::testing::writeFile;
 
-// How many descriptors the process holds (0 where the system cannot say).
+// How many descriptors the process holds (0 where the system cannot say,
+// and on Windows, where a Unix path under Wine names Wine's own).
 std::size_t openDescriptors() {
-    std::error_code error;
     std::size_t count = 0;
+#ifndef _WIN32
+    std::error_code error;
     for (std::filesystem::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
          it.increment(error))
         ++count;
+#endif
     return count;
 }
 

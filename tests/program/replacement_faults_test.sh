@@ -267,13 +267,14 @@ done
 
 # Another user holding a thousand files of the names' form, each locked,
 # in a shared sticky folder: a run that reads the folder (forced here by a
-# draw of zeros) leaves them, replaces the file and takes under a second.
+# draw of zeros, whose name is then drawn afresh: one of zeros is held
+# too) leaves them, replaces the file and takes under a second.
 dir=$work/crowd && mkdir "$dir" && chmod 1777 "$dir" && printf '%s' "$old" >"$dir/T.CMD"
 (cd "$dir" && strace -qq -o "$work/trace" -e trace=getrandom "$program" -Q T.CMD >/dev/null)
 draw=$(callNumber getrandom ', 16, ' "$work/trace")
 readFolder=(strace -qq -o /dev/null -e trace=getrandom -e inject="getrandom:retval=16:when=$draw")
 (cd "$dir" && exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups perl -e 'use Fcntl ":flock"; my @held;
-    for (1 .. 1000) { my $n = sprintf(".kronvar-%08x%08x.tmp", int(rand(2**32)), int(rand(2**32)));
+    for (0 .. 1000) { my $n = $_ ? sprintf(".kronvar-%08x%08x.tmp", int(rand(2**32)), int(rand(2**32))) : ".kronvar-0000000000000000.tmp";
         open(my $f, ">", $n) or die "$n: $!"; flock($f, LOCK_EX) or die "$n: $!"; push @held, $f }
     $| = 1; print "ready\n"; sleep 60' </dev/null >"$work/held") &
 holder=$!
@@ -282,12 +283,12 @@ before=$(inode "$dir/T.CMD")
 start=$(now)
 status=0; (cd "$dir" && "${readFolder[@]}" "$program" -Q T.CMD >/dev/null 2>"$work/err") || status=$?
 took=$((($(now) - start) / 1000000))
-count=$(ls -A "$dir" | grep -c '^\.kronvar-' || true)
+count=$(ls -A "$dir" | grep -c '^\.kronvar-' || true)  # 1001: and the name a draw of zeros would give
 kill $holder 2>/dev/null || true
 wait $holder 2>/dev/null || true
-[ "$status" = 0 ] && ((took < 1000)) && [ "$count" = 1000 ] && [ "$(inode "$dir/T.CMD")" != "$before" ] && whole_script "$dir/T.CMD" "$short" &&
-    ok "1000 locked files of another user's ($count there): replaced in $took ms, reading the folder" ||
-    fail "1000 locked files of another user's: status $status after $took ms, $count there, $(cat "$work/err")"
+[ "$status" = 0 ] && ((took < 1000)) && [ "$count" = 1001 ] && [ "$(inode "$dir/T.CMD")" != "$before" ] && whole_script "$dir/T.CMD" "$short" &&
+    ok "1001 locked files of another user's ($count there): replaced in $took ms, reading the folder" ||
+    fail "1001 locked files of another user's: status $status after $took ms, $count there, $(cat "$work/err")"
 
 # Without locks (flock answers ENOLCK), nothing is taken for "locked": ten
 # writers in place at once all write, and each warns that runs at once may

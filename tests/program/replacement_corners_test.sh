@@ -444,10 +444,12 @@ status=0; (cd "$dir" && "$program" -Q "$up/stdout/x.cmd" >/dev/null 2>"$work/err
 
 # With standard input closed, a descriptor the run opens may be 0: a
 # device (a node of the null device made here, so that no run can replace
-# the system's), a replacement and a write in place still work.
+# the system's), a replacement that reads the folder and a write in place
+# still work.
 printf '%s' "$old" >"$dir/closed.cmd" && closed=$work/closed-stdin && mkdir "$closed" && cp "$dir/closed.cmd" "$closed/"
 chmod 666 "$closed/closed.cmd" && chmod 555 "$closed"
-rows=("$dir|closed.cmd|" "$closed|closed.cmd|asNobody")
+rows=("$dir|closed.cmd|readingFolder" "$closed|closed.cmd|asNobody")
+: >"$dir/.kronvar-1111111111111111.tmp"  # a leftover, which the run reading the folder removes
 if mknod "$work/null" c 1 3 2>/dev/null && echo >"$work/null" 2>/dev/null; then
     rows+=("$work|null|")
     # A device the user may not write is refused at once, not waited for.
@@ -466,6 +468,8 @@ for row in "${rows[@]}"; do
     [ "$status" = 0 ] && { [ "$name" = null ] && [ -c "$where/null" ] || whole_script "$where/$name" "$short"; } &&
         ok "standard input closed, $where/$name: 0" || fail "standard input closed, $where/$name: status $status, $(cat "$work/err")"
 done
+[ ! -e "$dir/.kronvar-1111111111111111.tmp" ] && ok "standard input closed: the folder read, the leftover gone" ||
+    fail "standard input closed: the leftover stays"
 rm -f "$dir/closed.cmd"
 
 # In place, a signal from the first byte written to the cut acts only

@@ -206,7 +206,7 @@ constexpr std::int64_t gregorianDay(std::int64_t y, Month m, std::int64_t d) noe
 template <typename U>
 constexpr U leftOutCenturyDays(U g) noexcept {
     const U centuries = (4 * g + 3) / daysInFourCenturies;  // < 2^30
-    return centuries - centuries / 4;
+    return centuries - (centuries >> 2);
 }
 constexpr std::uint64_t julianCountOfGregorianCount(std::uint64_t g) noexcept {
     return g + leftOutCenturyDays(g);

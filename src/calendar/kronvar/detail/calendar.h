@@ -154,14 +154,19 @@ constexpr std::int64_t leftOutLeapDays(std::uint32_t Y) noexcept {
 }
 // Where each value of the month field starts, read as 0 to 255 (so -1 is
 // 255; below 1 is January, above 13 the January after): daysBeforeMonth of
-// its month in bits 0 to 15, and in bit 16 whether it lies in the year
-// from 1 March before (January and February do).
-inline constexpr std::array<std::uint32_t, 256> monthStarts = [] {
-    std::array<std::uint32_t, 256> starts{};
+// its month, and whether it lies in the year from 1 March before (January
+// and February do).
+struct MonthStart {
+    std::uint16_t days;   // [0:337]
+    std::uint16_t early;  // [0:1]
+};
+inline constexpr std::array<MonthStart, 256> monthStarts = [] {
+    std::array<MonthStart, 256> starts{};
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const std::int32_t m = std::clamp<std::int32_t>(static_cast<Month>(i), 1, 13);
         const std::uint32_t early = m <= 2;
-        starts[i] = daysBeforeMonth(static_cast<std::uint32_t>(m) + 12 * early) | early << 16;
+        starts[i] = {static_cast<std::uint16_t>(daysBeforeMonth(static_cast<std::uint32_t>(m) + 12 * early)),
+                     static_cast<std::uint16_t>(early)};
     }
     return starts;
 }();
@@ -175,9 +180,9 @@ struct MarchCount {
     constexpr std::int64_t count() const noexcept { return years + days; }
 };
 constexpr MarchCount marchCount(std::int64_t y, Month m, std::int64_t d) noexcept {
-    const std::uint32_t start = monthStarts[static_cast<std::uint8_t>(m)];
-    const std::int64_t Y = y - (start >> 16);
-    return {julianYearDays(Y), (start & 0xFFFF) + d - 1, Y};
+    const MonthStart& start = monthStarts[static_cast<std::uint8_t>(m)];
+    const std::int64_t Y = y - start.early;
+    return {julianYearDays(Y), start.days + d - 1, Y};
 }
 // The day number of a count read in the proleptic Julian or, for march
 // years [0:2^32), the proleptic Gregorian calendar.

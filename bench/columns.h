@@ -95,24 +95,31 @@ inline std::int64_t fieldSum(const chr::year_month_day& date) {
            static_cast<unsigned>(date.day());
 }
 
-// The conversions, each side from the column it reads.
+// The conversions, each side from the column it reads. Each is inlined into
+// the loop that calls it, as a conversion written in the loop would be:
+// whether a compiler inlines a wrapper of two conversions (clang does not
+// inline DateSide's round trip unasked) is not what the ratios compare.
 struct DateSide {
     static const std::vector<Date>& fieldsOf(const Column& c) { return c.fields; }
     static const std::vector<std::int32_t>& daysOf(const Column& c) { return c.dayNumbers; }
-    static std::int64_t forward(const Date& f) { return Date(f.month, f.day, f.year).getDayNumber(); }
-    static std::int64_t backward(std::int32_t n) { return fieldSum(Date(n)); }
-    static std::int64_t roundTrip(const Date& f) {
+    [[gnu::always_inline]] static std::int64_t forward(const Date& f) {
+        return Date(f.month, f.day, f.year).getDayNumber();
+    }
+    [[gnu::always_inline]] static std::int64_t backward(std::int32_t n) { return fieldSum(Date(n)); }
+    [[gnu::always_inline]] static std::int64_t roundTrip(const Date& f) {
         return fieldSum(Date(Date(f.month, f.day, f.year).getDayNumber()));
     }
 };
 struct ChronoSide {
     static const std::vector<chr::year_month_day>& fieldsOf(const Column& c) { return c.civil; }
     static const std::vector<chr::sys_days>& daysOf(const Column& c) { return c.days; }
-    static std::int64_t forward(const chr::year_month_day& f) {
+    [[gnu::always_inline]] static std::int64_t forward(const chr::year_month_day& f) {
         return chr::sys_days{f}.time_since_epoch().count();
     }
-    static std::int64_t backward(chr::sys_days n) { return fieldSum(chr::year_month_day{n}); }
-    static std::int64_t roundTrip(const chr::year_month_day& f) {
+    [[gnu::always_inline]] static std::int64_t backward(chr::sys_days n) {
+        return fieldSum(chr::year_month_day{n});
+    }
+    [[gnu::always_inline]] static std::int64_t roundTrip(const chr::year_month_day& f) {
         return fieldSum(chr::year_month_day{chr::sys_days{f}});
     }
 };
@@ -121,7 +128,7 @@ enum Direction { forward, backward, roundTrip, directions };
 inline const char* const directionNames[directions] = {"forward", "backward", "round trip"};
 
 template <typename Side, Direction direction, typename Input>
-std::int64_t convert(const Input& in) {
+[[gnu::always_inline]] inline std::int64_t convert(const Input& in) {
     if constexpr (direction == forward) return Side::forward(in);
     if constexpr (direction == backward) return Side::backward(in);
     if constexpr (direction == roundTrip) return Side::roundTrip(in);

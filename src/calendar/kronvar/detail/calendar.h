@@ -285,10 +285,21 @@ constexpr std::int64_t isoYearStart(std::int64_t y) noexcept {
 // choice between the calendars.
 inline constexpr std::int64_t level = julianCountOfDayZero - gregorianCountOfDayZero + droppedDays;  // 12
 static_assert(leftOutLeapDays(reformYear) == level);
+// The left-out leap days of march year `Y` [-2^32:2^32], each year before
+// the reform's read as the reform's, without a branch: where a choice can
+// be marked unpredictable, the choice of the count, else the larger year.
+constexpr std::int64_t leftOutSinceReform(std::int64_t Y) noexcept {
+#ifdef __has_builtin
+#if __has_builtin(__builtin_unpredictable)
+    if (!std::is_constant_evaluated())
+        return select(Y > reformYear, leftOutLeapDays(static_cast<std::uint32_t>(Y)), level);
+#endif
+#endif
+    return leftOutLeapDays(static_cast<std::uint32_t>(std::max<std::int64_t>(Y, reformYear)));
+}
 constexpr std::int64_t dayCount(Month m, std::int64_t d, std::int64_t y) noexcept {
     const MarchCount c = marchCount(y, m, d);
-    const std::int64_t leftOut =
-        leftOutLeapDays(static_cast<std::uint32_t>(std::max<std::int64_t>(c.marchYear, reformYear)));
+    const std::int64_t leftOut = leftOutSinceReform(c.marchYear);
     const std::int64_t count = c.years + (c.days - julianCountOfDayZero + level) - leftOut;
     return count - droppedDays * std::int64_t{count > lastJulianDay};
 }

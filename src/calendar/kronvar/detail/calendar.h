@@ -313,29 +313,37 @@ constexpr std::int64_t firstOfYear(std::int64_t y) noexcept { return dayCount(1,
 // 536802278) have counts whose quarter days fit 32 bits. Every other day
 // number is first moved into that span by whole 400-year cycles, in which
 // each calendar repeats: those above it are Gregorian days, those below it
-// Julian ones.
+// Julian ones, and one or two moves of farMoveCycles cycles take each in.
 inline constexpr std::uint32_t shortDayLiftCycles = 3675;
 inline constexpr std::uint32_t shortDayLift =
     gregorianCountOfDayZero + daysInFourCenturies * shortDayLiftCycles;  // of the Gregorian count
 inline constexpr std::uint32_t shortDayBound = (1u << 30) - (1u << 15);  // of the lifted Gregorian count
 static_assert(shortDayBound - 1 + leftOutCenturyDays(shortDayBound - 1) < (1u << 30),
               "the quarter days of the highest lifted count fit 32 bits");
+inline constexpr std::uint32_t farMoveCycles = shortDayBound / (daysInFourCenturies + 3);  // 7349
+inline constexpr std::int64_t farMoveDown = std::int64_t{daysInFourCenturies} * farMoveCycles;
+inline constexpr std::int64_t farMoveUp = std::int64_t{100} * daysInFourYears * farMoveCycles;
+static_assert(farMoveUp < shortDayBound &&
+                  std::int64_t{std::numeric_limits<std::int32_t>::max()} + shortDayLift - 2 * farMoveDown <
+                      shortDayBound &&
+                  std::int64_t{std::numeric_limits<std::int32_t>::min()} + shortDayLift + 2 * farMoveUp >= 0,
+              "one move lands inside the span or stays beyond it, and a second lands every day number");
 constexpr Fields fieldsOfDayNumber(std::int32_t n) noexcept {
     // The lifted Gregorian count, and the years its fields are lifted by.
     std::uint32_t gregorian = static_cast<std::uint32_t>(n) + shortDayLift;  // [0:shortDayBound) once moved
     std::uint32_t lift = 400 * shortDayLiftCycles;
     if (gregorian >= shortDayBound) [[unlikely]] {
-        // Down by whole Gregorian cycles from above the span, up by Julian
-        // ones from below it, and the lift by 400 years a cycle the other
-        // way. 2^17 days are fewer than a cycle, so `cycles` lands the
-        // count inside the span, at most an eighth of the distance past its
-        // end.
+        // Down from above the span, up from below it, and the lift by 400
+        // years a cycle the other way; a second time if still beyond.
         const std::uint32_t below = 0u - std::uint32_t{n < 0};  // all bits below the span, none above
-        const std::uint32_t distance =
-            (gregorian ^ below) + (below & (shortDayBound + 1)) - shortDayBound;  // past the end [0:2^31)
-        const std::uint32_t cycles = (distance >> 17) + 1;                        // [1:12287]
-        gregorian += cycles * ((below & (daysInFourCenturies + 100 * daysInFourYears)) - daysInFourCenturies);
-        lift += cycles * ((below & 800) - 400);
+        const std::uint32_t days = (below & static_cast<std::uint32_t>(farMoveUp + farMoveDown)) -
+                                   static_cast<std::uint32_t>(farMoveDown);
+        const std::uint32_t years = (below & (800 * farMoveCycles)) - 400 * farMoveCycles;
+        gregorian += days;
+        lift += years;
+        const std::uint32_t beyond = 0u - std::uint32_t{gregorian >= shortDayBound};
+        gregorian += beyond & days;
+        lift += beyond & years;
     }
     const std::uint32_t julianShift = julianCountOfDayZero - gregorianCountOfDayZero + 3 * shortDayLiftCycles;
     const std::uint32_t count =

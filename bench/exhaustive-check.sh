@@ -7,7 +7,7 @@
 # program, optimised and with the undefined-behaviour sanitizer. A few
 # minutes on 15 cores; too long for CI, so run by hand after a change to the
 # conversions.
-# Usage: exhaustive-check.sh [REVISION] (default d4f882c, the last commit
+# Usage: [CXX=clang++] exhaustive-check.sh [REVISION] (default d4f882c, the last commit
 # before the 32-bit way)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

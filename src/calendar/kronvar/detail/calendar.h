@@ -220,11 +220,10 @@ constexpr std::uint64_t julianCountOfGregorianCount(std::uint64_t g) noexcept {
 // lift / 4 * daysInFourYears days): [0:2^30) in 32 bits, [0:2^42] in 64.
 template <typename U>
 constexpr Fields fieldsOfLiftedCount(U count, U lift) noexcept {
-    const U quarterDays = 4 * count + 3;
-    const U marchYear = quarterDays / U{daysInFourYears};  // < 2^31
-    const U r = quarterDays % U{daysInFourYears} / 4;      // [0:365] from 1 March
-    const U M = monthOfDay(r);                             // [3:14]
-    const U early = (M + 3) >> 4;                          // 1 for January and February
+    const U marchYear = (4 * count + 3) / U{daysInFourYears};  // < 2^31
+    const U r = count - daysInFourYears * marchYear / 4;       // [0:365] from its 1 March
+    const U M = monthOfDay(r);                                 // [3:14]
+    const U early = (M + 3) >> 4;                              // 1 for January and February
     return {static_cast<std::int32_t>(static_cast<std::uint32_t>(marchYear + early - lift)),
             static_cast<std::int32_t>(M - 12 * early), static_cast<std::int32_t>(daysIntoMonth(r) + 1)};
 }

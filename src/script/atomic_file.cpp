@@ -50,6 +50,7 @@ const char* describe(Reason reason) {
     case Reason::replacedWhileWriting: return "another run replaced the file while this one wrote it";
     case Reason::sizeLimit: return "the script would pass the file-size limit";
     case Reason::mountPoint: return "it is a mount point and cannot be renamed over";
+    case Reason::notOpen: return "no file is open to commit";
     }
     return "";
 }
@@ -242,7 +243,11 @@ bool AtomicFile::commit(std::string_view bytes) {
 
 AtomicFile::Step AtomicFile::write(std::string_view bytes) {
     switch (mode_) {
-    case Mode::closed: return Step::failed;
+    case Mode::closed:
+        // After a failed open its reason stands; else nothing was opened,
+        // or the file was committed already.
+        if (error_.reason == Reason::none && error_.system == 0) error_.reason = Reason::notOpen;
+        return Step::failed;
     case Mode::inPlace: return writeInPlace(bytes);
     case Mode::replace: return writeNew(bytes);
     case Mode::device: break;
@@ -268,6 +273,9 @@ AtomicFile::Step AtomicFile::writeNew(std::string_view bytes) {
             return opened == Step::done ? writeInPlace(bytes) : opened;
         }
     }
+    // A new script has what any new file of the folder would have: on
+    // Windows, not the hidden attribute its new file had while it was made.
+    if (step.ok() && !exists) step = files::reveal(file_);
     // Not flushed to stable storage before the rename: see the manual's
     // FILES section for the reason and the cost.
     if (step.ok()) step = files::flush(file_);

@@ -4,6 +4,25 @@
 // to do with their answers is decided once, in atomic_file.cpp. Paths are
 // UTF-8 on every platform. Every answer that is not `done` carries the
 // system's error (errno, or GetLastError) or the program's own reason.
+//
+// The contract both sets keep, which tests/script/file_contract_test.cpp
+// runs against each:
+// - A missing target is `Kind::missing` only when the system says that
+//   nothing has the name (ENOENT; ERROR_FILE_NOT_FOUND or
+//   ERROR_PATH_NOT_FOUND). Any other failure to look at it (a name the
+//   system refuses, a file whose attributes may not be read) is
+//   `Existing::error`, never "missing": a file that exists is never
+//   replaced as if it did not.
+// - A link at the end of the path that names nothing is followed: the
+//   link stays, and the name it leads to is the target, to be created.
+// - A write never waits past the run's deadline: a pipe or device that
+//   takes no more ends it with deviceTimedOut at the deadline.
+// - copyMetadata gives the new file the old one's owner as well as the
+//   rest, or is refused (the caller then writes the old file in place).
+// - A new file made with createNamed may carry what marks it unfinished
+//   (on Windows, the hidden attribute); copyMetadata replaces that with
+//   the old file's attributes, and reveal clears it where nothing is
+//   copied. `replace` itself changes no attribute.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +56,7 @@ enum class Reason {
     replacedWhileWriting,  // another run replaced the file while this one wrote it in place
     sizeLimit,             // the script would pass the process's file-size limit
     mountPoint,            // refused a rename: something is mounted at the name (EBUSY, EXDEV)
+    notOpen,               // a commit with no file open
 };
 
 struct Error {
@@ -112,7 +132,9 @@ struct Existing {
 // protected_symlinks rule would let this user follow it (stickyLink), 40 at
 // most (linkLoop). `existing.kind` is descriptor when the path ends at a
 // link that names one of the process's own open files (/dev/stdout through
-// /proc); `name` is then that link, to be opened through it.
+// /proc); `name` is then that link, to be opened through it. On Windows
+// the system follows the reparse points of a path that exists, 63 at
+// most; those of one that does not are read and followed by the program.
 Result resolve(const std::string& path, Folder& folder, std::string& name, Existing& existing);
 
 // Fills `bytes` from the system's source of random numbers.
@@ -152,9 +174,14 @@ void discard(const Folder& folder, const std::string& name, Handle file);
 // Gives `file` what the regular file at `target`, found as `old`, has
 // beyond its bytes: owner and group, permission bits, extended attributes
 // and access control list, and nothing the folder would give a new file
-// (on Windows, the hidden and system attributes and the access control
-// list). Refused when the user may not give it all of that.
+// (on Windows, the owner, the hidden, system, archive and not-indexed
+// attributes and the access control list). Refused when the user may not
+// give it all of that (on Windows, another owner than the process's own
+// needs SeRestorePrivilege, which the process must hold).
 Result copyMetadata(const Folder& folder, const std::string& target, const Existing& old, Handle file);
+// Makes the new file, whose metadata was not copied from an old one, as a
+// new file of the folder would be: on Windows, no longer hidden.
+Result reveal(Handle file);
 
 // The existing file `target`, opened for writing where it is, not yet
 // changed, but only while it is still the file `expected` that was
@@ -172,14 +199,16 @@ Result lock(Handle file);
 // Whether `size` bytes fit under the process's file-size limit.
 bool fitsSizeLimit(std::size_t size);
 // Makes sure that writing `size` bytes from the start of `file` will find
-// the space it needs, without changing the file's bytes or its size:
-// failed (the disk is full, say) with the file as it was; unsupported
-// where the file system cannot reserve space.
+// the space it needs, without changing the file's bytes or its size
+// (fallocate keeping the size; on Windows its allocation size): failed
+// (the disk is full, say) with the file as it was; unsupported where the
+// file system cannot reserve space.
 Result reserve(Handle file, std::size_t size);
 // Writes all of `bytes` from where the file stands (its start, once
 // opened), `written` counting them; a device or pipe that takes no more,
 // or a write interrupted, is tried again until `deadline` (of
-// milliseconds()).
+// milliseconds()), and then fails with deviceTimedOut (on Windows a write
+// that blocks is cancelled at the deadline).
 Result writeAll(Handle file, std::string_view bytes, std::uint64_t deadline, std::size_t& written);
 // Cuts the file to `size` bytes, after they have been written.
 Result cutTo(Handle file, std::size_t size);

@@ -504,6 +504,8 @@ Result copyMetadata(const Folder& folder, const std::string& target, const Exist
     return done();
 }
 
+Result reveal(Handle) { return done(); }  // a new file is hidden by nothing but its name
+
 Result openInPlace(const Folder& folder, const std::string& target, const Identity& expected, Handle& file) {
     // Never creates a file, never follows a link swapped in after the
     // checks, never waits for a lease another process holds to be broken.

@@ -4,8 +4,12 @@
 // after windows.h
 #include <aclapi.h>
 #include <bcrypt.h>
+#include <winioctl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,30 +120,86 @@ std::string systemMessage(std::uint32_t error) {
 
 namespace {
 
-// The path a chain of reparse points ends at, as the system follows them.
+// The path that the symbolic link or junction `link` holds, made whole
+// (a relative link's text is taken from the link's folder): false where
+// `link` is no such reparse point or cannot be read.
+bool linkText(const std::string& link, std::string& target) {
+    const HANDLE h = lookAt(wide(link));
+    if (h == INVALID_HANDLE_VALUE) return false;
+    // REPARSE_DATA_BUFFER, which only the driver kit's headers declare:
+    // tag, length, reserved; then the substitute name's offset and length
+    // and the print name's, in bytes; a symbolic link's flags; the names.
+    std::vector<unsigned char> buffer(16 * 1024);
+    DWORD got = 0;
+    const bool read = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                                      static_cast<DWORD>(buffer.size()), &got, nullptr) != 0;
+    CloseHandle(h);
+    if (!read || got < 20) return false;
+    ULONG tag = 0, flags = 0;
+    USHORT names[4] = {};
+    std::memcpy(&tag, buffer.data(), sizeof tag);
+    std::memcpy(names, buffer.data() + 8, sizeof names);
+    std::size_t start = 16;
+    if (tag == IO_REPARSE_TAG_SYMLINK) {
+        std::memcpy(&flags, buffer.data() + 16, sizeof flags);
+        start = 20;
+    } else if (tag != IO_REPARSE_TAG_MOUNT_POINT) {
+        return false;
+    }
+    const std::size_t offset = start + names[0], length = names[1];
+    if (offset + length > got || length == 0) return false;
+    std::wstring text(length / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), buffer.data() + offset, text.size() * sizeof(wchar_t));
+    constexpr ULONG relative = 1;  // SYMLINK_FLAG_RELATIVE
+    if ((flags & relative) != 0) {
+        const std::size_t end = link.find_last_of(separators);
+        target = (end == std::string::npos ? std::string() : link.substr(0, end + 1)) + toUtf8(text);
+        return true;
+    }
+    // "\??\C:\x" or "\??\UNC\server\share\x"
+    if (text.rfind(L"\\??\\UNC\\", 0) == 0) {
+        text = L"\\\\" + text.substr(8);
+    } else if (text.rfind(L"\\??\\", 0) == 0) {
+        text = text.substr(4);
+    }
+    target = toUtf8(text);
+    return true;
+}
+
+// The path a chain of reparse points ends at: as the system follows them
+// where it ends at a file or folder; read and followed here where it ends
+// at a name that does not exist yet, which the replacement then creates,
+// the links staying as they are.
 Result resolveLinks(const std::string& path, std::string& target) {
     target = path;
-    const std::wstring name = wide(path);
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        return done();
-    const HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    for (int links = 0;; ++links) {
+        const std::wstring name = wide(target);
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+            return done();
+        const HANDLE h = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            std::wstring final(32768, L'\0');
+            const DWORD length =
+                GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), 0);
+            CloseHandle(h);
+            if (length != 0 && length < final.size()) {
+                final.resize(length);
+                target = toUtf8(final);
+            }
+            return done();
+        }
         const DWORD error = GetLastError();
         // A loop, or more than the 63 reparse points the system follows.
-        if (error == ERROR_CANT_RESOLVE_FILENAME || error == ERROR_TOO_MANY_LINKS)
+        if (error == ERROR_CANT_RESOLVE_FILENAME || error == ERROR_TOO_MANY_LINKS || links == 63)
             return because(Outcome::failed, Reason::linkLoop);
-        return done();  // a link to a name that does not exist yet: created by the replacement
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            return systemError(Outcome::failed, error);
+        std::string next;
+        if (!linkText(target, next)) return systemError(Outcome::failed, error);
+        target = next;
     }
-    std::wstring final(32768, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), 0);
-    CloseHandle(h);
-    if (length != 0 && length < final.size()) {
-        final.resize(length);
-        target = toUtf8(final);
-    }
-    return done();
 }
 
 }  // namespace
@@ -152,8 +212,18 @@ Existing probe(const Folder& folder, const std::string& name) {
     const HANDLE h =
         CreateFileW(wide(folder, name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
     Existing existing;
+    if (h == INVALID_HANDLE_VALUE) {
+        // Missing only where nothing has the name; a pipe whose instances
+        // are all taken is one to wait for.
+        const DWORD error = GetLastError();
+        if (error == ERROR_PIPE_BUSY) {
+            existing.kind = Kind::other;
+        } else if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+            existing.error = {Reason::none, static_cast<std::uint32_t>(error)};
+        }
+        return existing;
+    }
     DWORD attributes = 0;
     const bool disk = GetFileType(h) == FILE_TYPE_DISK;  // not NUL, CON or a pipe
     const bool known = disk && identityOf(h, existing.identity, &attributes);
@@ -210,8 +280,8 @@ Result createNamed(const Folder& folder, const std::string& name, Handle& file) 
     // renamed, but not for deleting: while this run lives, no other can
     // take its file for a leftover.
     const std::wstring path = wide(folder, name);
-    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, FILE_SHARE_READ, nullptr,
-                                 CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER,
+                                 FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         deleteOnClose(h, true);
         file = handle(h);
@@ -257,18 +327,73 @@ void discard(const Folder&, const std::string&, Handle file) {
     CloseHandle(handleOf(file));
 }
 
+namespace {
+
+// Sets the attributes of `file` to `attributes`, its times as they are.
+bool setAttributes(HANDLE file, DWORD attributes) {
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
+    basic.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+// Enables SeRestorePrivilege, which gives a file any owner, where the
+// process holds it (an elevated administrator's does, disabled).
+void enableRestorePrivilege() {
+    static const bool once = [] {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token)) return false;
+        TOKEN_PRIVILEGES privileges{};
+        privileges.PrivilegeCount = 1;
+        privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        const bool found =
+            LookupPrivilegeValueW(nullptr, L"SeRestorePrivilege", &privileges.Privileges[0].Luid);
+        if (found) AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+        CloseHandle(token);
+        return found;
+    }();
+    (void)once;
+}
+
+// Gives `file` the owner of `old`: refused where the process may not.
+Result copyOwner(const std::wstring& old, HANDLE file) {
+    PSID owner = nullptr, made = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr, madeDescriptor = nullptr;
+    const DWORD got = GetNamedSecurityInfoW(old.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                            nullptr, nullptr, nullptr, &descriptor);
+    // FAT and some shares keep no owner: nothing to carry.
+    if (got == ERROR_NOT_SUPPORTED || got == ERROR_INVALID_FUNCTION) return done();
+    if (got != ERROR_SUCCESS) return systemError(Outcome::refused, got);
+    DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &made, nullptr, nullptr,
+                                  nullptr, &madeDescriptor);
+    if (error == ERROR_SUCCESS && (owner == nullptr || made == nullptr || !EqualSid(owner, made))) {
+        enableRestorePrivilege();
+        error = SetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr,
+                                nullptr);
+    }
+    LocalFree(madeDescriptor);
+    LocalFree(descriptor);
+    return error == ERROR_SUCCESS ? done() : systemError(Outcome::refused, error);
+}
+
+}  // namespace
+
+Result reveal(Handle file) {
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &basic, sizeof basic) ||
+        !setAttributes(handleOf(file), basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN)))
+        return systemError(Outcome::failed);
+    return done();
+}
+
 Result copyMetadata(const Folder& folder, const std::string& target, const Existing&, Handle file) {
     const std::wstring old = wide(folder, target);
     const DWORD attributes = GetFileAttributesW(old.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return systemError(Outcome::failed);
-    FILE_BASIC_INFO basic{};
-    if (!GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &basic, sizeof basic))
-        return systemError(Outcome::failed);
     constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    basic.FileAttributes = (attributes & kept) != 0 ? (attributes & kept) : FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileInformationByHandle(handleOf(file), FileBasicInfo, &basic, sizeof basic))
-        return systemError(Outcome::refused);
+    if (!setAttributes(handleOf(file), attributes & kept)) return systemError(Outcome::refused);
+    if (const Result owner = copyOwner(old, handleOf(file)); !owner.ok()) return owner;
     // The access control list, and whether it inherits from the folder.
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -347,17 +472,92 @@ Result lock(Handle) { return done(); }  // the sharing of openInPlace excludes o
 
 bool fitsSizeLimit(std::size_t) { return true; }
 
-// Not yet: the file is written over as it stands.
-Result reserve(Handle, std::size_t) { return systemError(Outcome::unsupported, ERROR_NOT_SUPPORTED); }
+Result reserve(Handle file, std::size_t size) {
+    // An allocation below the file's size would cut it; one up to it has
+    // its space already.
+    LARGE_INTEGER current{};
+    if (!GetFileSizeEx(handleOf(file), &current)) return systemError(Outcome::failed);
+    if (size <= static_cast<std::uint64_t>(current.QuadPart)) return done();
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFileInformationByHandle(handleOf(file), FileAllocationInfo, &allocation, sizeof allocation))
+        return done();
+    const DWORD error = GetLastError();
+    // Wine answers ERROR_CALL_NOT_IMPLEMENTED.
+    return systemError(error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+                               error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED
+                           ? Outcome::unsupported
+                           : Outcome::failed,
+                       error);
+}
 
-Result writeAll(Handle file, std::string_view bytes, std::uint64_t, std::size_t& written) {
+namespace {
+
+// Cancels the synchronous writes of the thread that made it once the
+// deadline has passed, until it goes out of scope: a pipe that no one
+// reads would hold WriteFile for ever. It cancels again every few
+// milliseconds after the deadline, for a write begun just after a cancel.
+class Watchdog {
+public:
+    explicit Watchdog(std::uint64_t deadline) : deadline_(deadline) {
+        dismissed_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (dismissed_ != nullptr &&
+            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &writer_,
+                            THREAD_TERMINATE, FALSE, 0))
+            thread_ = CreateThread(nullptr, 0, watch, this, 0, nullptr);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    ~Watchdog() {
+        if (thread_ != nullptr) {
+            SetEvent(dismissed_);
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+        }
+        if (writer_ != nullptr) CloseHandle(writer_);
+        if (dismissed_ != nullptr) CloseHandle(dismissed_);
+    }
+    bool fired() const { return fired_.load(); }
+
+private:
+    static DWORD WINAPI watch(void* self) {
+        auto& dog = *static_cast<Watchdog*>(self);
+        for (;;) {
+            const std::uint64_t now = GetTickCount64();
+            const std::uint64_t left =
+                now >= dog.deadline_ ? 2 : std::min<std::uint64_t>(dog.deadline_ - now, 60000);
+            if (WaitForSingleObject(dog.dismissed_, static_cast<DWORD>(left)) != WAIT_TIMEOUT) return 0;
+            if (GetTickCount64() >= dog.deadline_) {
+                dog.fired_ = true;
+                CancelSynchronousIo(dog.writer_);
+            }
+        }
+    }
+
+    std::uint64_t deadline_;
+    HANDLE dismissed_ = nullptr, writer_ = nullptr, thread_ = nullptr;
+    std::atomic<bool> fired_{false};
+};
+
+}  // namespace
+
+Result writeAll(Handle file, std::string_view bytes, std::uint64_t deadline, std::size_t& written) {
     written = 0;
+    // A disk file's write ends by itself; a pipe's or a device's may not.
+    std::optional<Watchdog> watchdog;
+    if (GetFileType(handleOf(file)) != FILE_TYPE_DISK) watchdog.emplace(deadline);
     while (written < bytes.size()) {
+        if (milliseconds() >= deadline || (watchdog && watchdog->fired()))
+            return because(Outcome::failed, Reason::deviceTimedOut);
         const std::size_t left = bytes.size() - written;
         const DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
         DWORD done = 0;
-        if (!WriteFile(handleOf(file), bytes.data() + written, chunk, &done, nullptr))
-            return systemError(Outcome::failed);
+        if (!WriteFile(handleOf(file), bytes.data() + written, chunk, &done, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_OPERATION_ABORTED && watchdog && watchdog->fired())
+                return because(Outcome::failed, Reason::deviceTimedOut);
+            return systemError(Outcome::failed, error);
+        }
         if (done == 0) return systemError(Outcome::failed, ERROR_WRITE_FAULT);
         written += done;
     }
@@ -386,14 +586,6 @@ Result flush(Handle) { return done(); }
 
 Result replace(Handle file, const Folder& folder, const std::string&, const std::string& target) {
     const std::wstring to = wide(folder, target);
-    // A new script is not hidden as its new file was while it was made.
-    if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        FILE_BASIC_INFO basic{};
-        if (GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &basic, sizeof basic)) {
-            basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-            SetFileInformationByHandle(handleOf(file), FileBasicInfo, &basic, sizeof basic);
-        }
-    }
     if (!deleteOnClose(handleOf(file), false)) return systemError(Outcome::failed);
     const Result renamed = windows::renameOpenFile(handleOf(file), to, SetFileInformationByHandle);
     if (renamed.ok()) return renamed;

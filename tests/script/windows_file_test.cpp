@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +164,31 @@ TEST(WindowsFile, AnOpenHandleOnTheTargetIsWaitedFor) {
             EXPECT_EQ(dir.listing(), "H.CMD\n");
         }
     }
+}
+
+// A live run's new file is what no other run may take for a leftover: it
+// is open without delete sharing, so that neither another run's look for
+// leftovers nor any other process deletes it before its rename.
+TEST(WindowsFile, ALiveRunsNewFileCannotBeDeletedByAnother) {
+    const TempDir dir;
+    const std::string path = dir.file("A.CMD");
+    AtomicFile live;
+    ASSERT_TRUE(live.open(path));
+    std::string made;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        made = entry.path().filename().string();
+    ASSERT_EQ(made.rfind(".kronvar-", 0), 0u) << dir.listing();
+    const HANDLE other = CreateFileW(widen(dir.file(made)).c_str(), DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+    if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    files::Folder folder{{}, dir.path().string() + "\\"};
+    files::removeIfLeftover(folder, made);  // as another run's look would
+    EXPECT_EQ(dir.listing(), made + "\n");
+    ASSERT_TRUE(live.commit("live"));
+    EXPECT_EQ(readFile(path), "live");
+    EXPECT_EQ(dir.listing(), "A.CMD\n");
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ public:
     // its folder, with no name yet where the system allows. The
     // symbolic links of the path, in its folders and at its end, are
     // followed where the system's protection would follow them for this
-    // user, so the file a link points to is replaced and the link stays. A
+    // user, so the file a link points to is replaced (or created, where it
+    // does not exist yet) and the link stays. A
     // file or FIFO another user owns in a sticky folder anyone may write is
     // not written, unless that user owns the folder. The new file gets
     // exactly the old one's owner, group, permission bits, extended

@@ -214,14 +214,10 @@ Existing probe(const Folder& folder, const std::string& name) {
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     Existing existing;
     if (h == INVALID_HANDLE_VALUE) {
-        // Missing only where nothing has the name; a pipe whose instances
-        // are all taken is one to wait for.
+        // Missing only where nothing has the name.
         const DWORD error = GetLastError();
-        if (error == ERROR_PIPE_BUSY) {
-            existing.kind = Kind::other;
-        } else if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
             existing.error = {Reason::none, static_cast<std::uint32_t>(error)};
-        }
         return existing;
     }
     DWORD attributes = 0;

@@ -104,6 +104,42 @@ Result renameOpenFile(HANDLE file, const std::wstring& target, SetInformation se
         error);
 }
 
+bool linkTarget(const unsigned char* data, std::size_t size, const std::string& link, std::string& target) {
+    // REPARSE_DATA_BUFFER, which only the driver kit's headers declare:
+    // tag, length, reserved; then the substitute name's offset and length
+    // and the print name's, in bytes; a symbolic link's flags; the names.
+    if (size < 20) return false;
+    ULONG tag = 0, flags = 0;
+    USHORT names[4] = {};
+    std::memcpy(&tag, data, sizeof tag);
+    std::memcpy(names, data + 8, sizeof names);
+    std::size_t start = 16;
+    if (tag == IO_REPARSE_TAG_SYMLINK) {
+        std::memcpy(&flags, data + 16, sizeof flags);
+        start = 20;
+    } else if (tag != IO_REPARSE_TAG_MOUNT_POINT) {
+        return false;
+    }
+    const std::size_t offset = start + names[0], length = names[1];
+    if (offset + length > size || length == 0) return false;
+    std::wstring text(length / sizeof(wchar_t), L'\0');
+    std::memcpy(text.data(), data + offset, text.size() * sizeof(wchar_t));
+    constexpr ULONG relative = 1;  // SYMLINK_FLAG_RELATIVE
+    if ((flags & relative) != 0) {
+        const std::size_t end = link.find_last_of(separators);
+        target = (end == std::string::npos ? std::string() : link.substr(0, end + 1)) + toUtf8(text);
+        return true;
+    }
+    // "\??\C:\x" or "\??\UNC\server\share\x"
+    if (text.rfind(L"\\??\\UNC\\", 0) == 0) {
+        text = L"\\\\" + text.substr(8);
+    } else if (text.rfind(L"\\??\\", 0) == 0) {
+        text = text.substr(4);
+    }
+    target = toUtf8(text);
+    return true;
+}
+
 }  // namespace windows
 
 std::string systemMessage(std::uint32_t error) {
@@ -120,50 +156,17 @@ std::string systemMessage(std::uint32_t error) {
 
 namespace {
 
-// The path that the symbolic link or junction `link` holds, made whole
-// (a relative link's text is taken from the link's folder): false where
-// `link` is no such reparse point or cannot be read.
+// The path that the symbolic link or junction `link` holds, made whole:
+// false where `link` is no such reparse point or cannot be read.
 bool linkText(const std::string& link, std::string& target) {
     const HANDLE h = lookAt(wide(link));
     if (h == INVALID_HANDLE_VALUE) return false;
-    // REPARSE_DATA_BUFFER, which only the driver kit's headers declare:
-    // tag, length, reserved; then the substitute name's offset and length
-    // and the print name's, in bytes; a symbolic link's flags; the names.
     std::vector<unsigned char> buffer(16 * 1024);
     DWORD got = 0;
     const bool read = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
                                       static_cast<DWORD>(buffer.size()), &got, nullptr) != 0;
     CloseHandle(h);
-    if (!read || got < 20) return false;
-    ULONG tag = 0, flags = 0;
-    USHORT names[4] = {};
-    std::memcpy(&tag, buffer.data(), sizeof tag);
-    std::memcpy(names, buffer.data() + 8, sizeof names);
-    std::size_t start = 16;
-    if (tag == IO_REPARSE_TAG_SYMLINK) {
-        std::memcpy(&flags, buffer.data() + 16, sizeof flags);
-        start = 20;
-    } else if (tag != IO_REPARSE_TAG_MOUNT_POINT) {
-        return false;
-    }
-    const std::size_t offset = start + names[0], length = names[1];
-    if (offset + length > got || length == 0) return false;
-    std::wstring text(length / sizeof(wchar_t), L'\0');
-    std::memcpy(text.data(), buffer.data() + offset, text.size() * sizeof(wchar_t));
-    constexpr ULONG relative = 1;  // SYMLINK_FLAG_RELATIVE
-    if ((flags & relative) != 0) {
-        const std::size_t end = link.find_last_of(separators);
-        target = (end == std::string::npos ? std::string() : link.substr(0, end + 1)) + toUtf8(text);
-        return true;
-    }
-    // "\??\C:\x" or "\??\UNC\server\share\x"
-    if (text.rfind(L"\\??\\UNC\\", 0) == 0) {
-        text = L"\\\\" + text.substr(8);
-    } else if (text.rfind(L"\\??\\", 0) == 0) {
-        text = text.substr(4);
-    }
-    target = toUtf8(text);
-    return true;
+    return read && windows::linkTarget(buffer.data(), got, link, target);
 }
 
 // The path a chain of reparse points ends at: as the system follows them

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -59,6 +60,59 @@ TEST(WindowsFile, ThePosixRenameIsTriedFirstAndTheClassicOneWhereItIsUnknown) {
         EXPECT_EQ(files::windows::renameOpenFile(nullptr, L"\\\\?\\C:\\x.cmd", fakeSetInformation).outcome,
                   r.outcome);
         EXPECT_EQ(classesTried, r.tried);
+    }
+}
+
+// Reparse data as FSCTL_GET_REPARSE_POINT gives it: the tag, the length,
+// the names' offsets and lengths, a symbolic link's flags, the names.
+std::vector<unsigned char> reparseData(ULONG tag, ULONG flags, const std::wstring& substitute,
+                                       const std::wstring& print) {
+    const bool link = tag == IO_REPARSE_TAG_SYMLINK;
+    const auto bytes = [](const std::wstring& text) {
+        return static_cast<USHORT>(text.size() * sizeof(wchar_t));
+    };
+    const USHORT header[4] = {0, bytes(substitute), bytes(substitute), bytes(print)};
+    std::vector<unsigned char> data(8 + sizeof header + (link ? 4 : 0));
+    std::memcpy(data.data(), &tag, sizeof tag);
+    std::memcpy(data.data() + 8, header, sizeof header);
+    if (link) std::memcpy(data.data() + 16, &flags, sizeof flags);
+    for (const std::wstring* text : {&substitute, &print}) {
+        const auto* at = reinterpret_cast<const unsigned char*>(text->data());
+        data.insert(data.end(), at, at + bytes(*text));
+    }
+    return data;
+}
+
+// A link whose file does not exist yet is followed by reading it, which
+// Wine cannot show: its data, made up here, must lead where the system's
+// own resolution would.
+TEST(WindowsFile, ALinksReparseDataLeadsWhereTheSystemWouldGo) {
+    struct Row {
+        ULONG tag, flags;
+        std::wstring substitute, print;
+        std::string link, target;  // empty: not followed
+    };
+    const std::vector<Row> rows{
+        {IO_REPARSE_TAG_SYMLINK, 1, L"real.cmd", L"real.cmd", "C:\\d\\L.CMD", "C:\\d\\real.cmd"},
+        {IO_REPARSE_TAG_SYMLINK, 1, L"..\\up.cmd", L"..\\up.cmd", "L.CMD", "..\\up.cmd"},
+        {IO_REPARSE_TAG_SYMLINK, 0, L"\\??\\C:\\x\\n.cmd", L"C:\\x\\n.cmd", "C:\\d\\L.CMD", "C:\\x\\n.cmd"},
+        {IO_REPARSE_TAG_SYMLINK, 0, L"\\??\\UNC\\srv\\share\\n.cmd", L"\\\\srv\\share\\n.cmd", "L.CMD",
+         "\\\\srv\\share\\n.cmd"},
+        {IO_REPARSE_TAG_MOUNT_POINT, 0, L"\\??\\D:\\t", L"D:\\t", "C:\\J", "D:\\t"},
+        {IO_REPARSE_TAG_DEDUP, 0, L"\\??\\D:\\t", L"D:\\t", "C:\\J", ""},
+        {IO_REPARSE_TAG_SYMLINK, 0, L"", L"", "C:\\J", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.target);
+        const std::vector<unsigned char> data = reparseData(row.tag, row.flags, row.substitute, row.print);
+        std::string target;
+        EXPECT_EQ(files::windows::linkTarget(data.data(), data.size(), row.link, target),
+                  !row.target.empty());
+        EXPECT_EQ(target, row.target);
+        if (!row.substitute.empty()) {  // cut short by a byte
+            EXPECT_FALSE(files::windows::linkTarget(data.data(), data.size() - row.print.size() * 2 - 1,
+                                                    row.link, target));
+        }
     }
 }
 

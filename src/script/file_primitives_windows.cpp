@@ -365,7 +365,7 @@ Result copyOwner(const std::wstring& old, HANDLE file) {
     if (got != ERROR_SUCCESS) return systemError(Outcome::refused, got);
     DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &made, nullptr, nullptr,
                                   nullptr, &madeDescriptor);
-    if (error == ERROR_SUCCESS && (owner == nullptr || made == nullptr || !EqualSid(owner, made))) {
+    if (error == ERROR_SUCCESS && owner != nullptr && (made == nullptr || !EqualSid(owner, made))) {
         enableRestorePrivilege();
         error = SetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr,
                                 nullptr);
@@ -546,8 +546,7 @@ Result writeAll(Handle file, std::string_view bytes, std::uint64_t deadline, std
     std::optional<Watchdog> watchdog;
     if (GetFileType(handleOf(file)) != FILE_TYPE_DISK) watchdog.emplace(deadline);
     while (written < bytes.size()) {
-        if (milliseconds() >= deadline || (watchdog && watchdog->fired()))
-            return because(Outcome::failed, Reason::deviceTimedOut);
+        if (watchdog && watchdog->fired()) return because(Outcome::failed, Reason::deviceTimedOut);
         const std::size_t left = bytes.size() - written;
         const DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
         DWORD done = 0;

@@ -34,15 +34,22 @@ atClockFile() {
 }
 
 # Batch file $1 in cmd, from current folder $2, output in $3 with LF ends;
-# one more try where Wine's cmd under load fails to start a program it has.
+# one more try where Wine under load fails to start a program it has: cmd
+# says it cannot recognise it, or Wine says why it could not start it (its
+# own "wine: " lines, which are left out of $3, but for the ones about the
+# prefix's configuration). Each such line is shown, so that a failure that
+# stays says what Wine said.
 # Extra arguments go before the command, such as atInstant and its instant.
 runBatch() {
     local batch=$1 folder=$2 out=$3; shift 3
-    local try status
+    local try status unstarted
     for try in 1 2; do
         status=0
         (cd "$folder" && "$@" wine cmd /c "$(windowsPath "$batch")" >"$out.raw" 2>&1) || status=$?
-        grep -q "Can't recognize '.*kronvar" "$out.raw" || break
+        unstarted=$(grep -e "Can't recognize '.*kronvar" -e '^wine: ' "$out.raw" | grep -v '^wine: .*configuration' |
+            head -3 | tr -d '\r' | tr '\n' ' ') || true
+        [ -n "$unstarted" ] || break
+        echo "try $try of $(basename "$batch"): $unstarted"
     done
     tr -d '\r' <"$out.raw" | grep -v -e '^wine: ' -e 'rundll32' >"$out" || true
     return $status

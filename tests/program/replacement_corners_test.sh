@@ -353,7 +353,7 @@ for user in root 4242; do
         fail "$user's run on nobody's file in a sticky folder: status $status, $(stat -c %U:%G:%a "$dir/theirs.cmd"), $(cat "$work/err")"
     (exec setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups cat "$dir/fifo.cmd" >"$work/read") &
     reader=$!
-    sleep 0.3  # the reader waits in its open
+    in_fifo_open $reader
     status=0; (cd "$dir" && "${runner[@]}" timeout 20 "$program" -Q fifo.cmd >/dev/null 2>"$work/err") || status=$?
     exec 9<>"$dir/fifo.cmd" && exec 9>&-  # the reader's end of file
     wait $reader || true
@@ -385,8 +385,11 @@ took=$((($(date +%s%N) - start) / 1000000))
     ok "a FIFO without a reader: 99 in ${took} ms, and why" || fail "a FIFO without a reader: status $status after $took ms"
 cat "$dir/K.CMD" >"$work/read" &
 reader=$!
+in_fifo_open $reader
 status=0; (cd "$dir" && timeout 20 "$program" -Q -A K.CMD >/dev/null) || status=$?
-wait $reader
+# A run that never opened the FIFO leaves the reader in its open: let it go.
+if kill -0 $reader 2>/dev/null; then timeout 2 sh -c ': >"$1"' sh "$dir/K.CMD" || true; fi
+wait $reader || true
 [ "$status" = 0 ] && whole_script "$work/read" "$short" "$long" && ok "a FIFO with a reader: 0, the reader has the whole script" ||
     fail "a FIFO with a reader: status $status"
 exec 8<>"$dir/K.CMD"

@@ -34,3 +34,14 @@ whole_script() {
     done
     return 1
 }
+
+# Waits until process $1 is in its open of a FIFO that no writer has opened
+# yet (at most 2 s, where the kernel does not say): a run started before its
+# reader is there rightly finds no reader, and that reader then waits for ever.
+in_fifo_open() {
+    local i
+    for ((i = 0; i < 200; i++)); do
+        [ "$(cat "/proc/$1/wchan" 2>/dev/null)" = wait_for_partner ] && return 0
+        sleep 0.01
+    done
+}

@@ -8,28 +8,16 @@
 namespace kronvar {
 namespace {
 
-// Appends `value` in decimal: a '-' when it is negative, then its digits,
-// with `pad` in front to make at least `width` of them.
-void appendNumber(std::string& out, std::int64_t value, int width, char pad = '0') {
-    std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    char digits[20];  // 2^64 has 20
-    int length = 0;
-    do {
-        digits[length++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) out += '-';
-    if (length < width) out.append(static_cast<std::size_t>(width - length), pad);
-    while (length > 0) out += digits[--length];
-}
+using detail::appendDecimal;
 
 // The year as %Y writes it, and its century and last two digits, floored,
 // as %C and %y do.
-void appendYear(std::string& out, std::int64_t year) { appendNumber(out, year, 4); }
-void appendCentury(std::string& out, std::int64_t year) { appendNumber(out, detail::floorDiv<100>(year), 2); }
+void appendYear(std::string& out, std::int64_t year) { appendDecimal(out, year, 4); }
+void appendCentury(std::string& out, std::int64_t year) {
+    appendDecimal(out, detail::floorDiv<100>(year), 2);
+}
 void appendYearOfCentury(std::string& out, std::int64_t year) {
-    appendNumber(out, detail::floorMod<100>(year), 2);
+    appendDecimal(out, detail::floorMod<100>(year), 2);
 }
 
 }  // namespace
@@ -59,10 +47,10 @@ std::string format(const Date& date, const Reform& reform, std::string_view spec
         case 'Y': appendYear(out, f.year); break;
         case 'C': appendCentury(out, f.year); break;
         case 'y': appendYearOfCentury(out, f.year); break;
-        case 'm': appendNumber(out, f.month, 2); break;
-        case 'd': appendNumber(out, f.day, 2); break;
-        case 'e': appendNumber(out, f.day, 2, ' '); break;
-        case 'j': appendNumber(out, dayOfYear, 3); break;
+        case 'm': appendDecimal(out, f.month, 2); break;
+        case 'd': appendDecimal(out, f.day, 2); break;
+        case 'e': appendDecimal(out, f.day, 2, ' '); break;
+        case 'j': appendDecimal(out, dayOfYear, 3); break;
         case 'L':
             if (reform.isDualDated(date)) {
                 appendYear(out, std::int64_t{f.year} - 1);
@@ -79,9 +67,9 @@ std::string format(const Date& date, const Reform& reform, std::string_view spec
         }
         case 'D':
         case 'x':
-            appendNumber(out, f.month, 2);
+            appendDecimal(out, f.month, 2);
             out += '/';
-            appendNumber(out, f.day, 2);
+            appendDecimal(out, f.day, 2);
             out += '/';
             appendYearOfCentury(out, f.year);
             break;
@@ -90,14 +78,14 @@ std::string format(const Date& date, const Reform& reform, std::string_view spec
         case 'h': out += month.substr(0, 3); break;
         case 'A': out += dayName; break;
         case 'a': out += dayName.substr(0, 3); break;
-        case 'u': appendNumber(out, weekday, 1); break;
-        case 'w': appendNumber(out, fromSunday, 1); break;
+        case 'u': appendDecimal(out, weekday, 1); break;
+        case 'w': appendDecimal(out, fromSunday, 1); break;
         case 'G': appendYear(out, date.isoWeekYear()); break;
         case 'g': appendYearOfCentury(out, date.isoWeekYear()); break;
-        case 'V': appendNumber(out, date.isoWeek(), 2); break;
+        case 'V': appendDecimal(out, date.isoWeek(), 2); break;
         // The weeks that begin on the year's first Sunday or Monday.
-        case 'U': appendNumber(out, (dayOfYear - 1 + 7 - fromSunday) / 7, 2); break;
-        case 'W': appendNumber(out, (dayOfYear - 1 + 7 - (weekday - 1)) / 7, 2); break;
+        case 'U': appendDecimal(out, (dayOfYear - 1 + 7 - fromSunday) / 7, 2); break;
+        case 'W': appendDecimal(out, (dayOfYear - 1 + 7 - (weekday - 1)) / 7, 2); break;
         case 'n': out += '\n'; break;
         case 't': out += '\t'; break;
         case '%': out += '%'; break;

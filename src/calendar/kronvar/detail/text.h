@@ -5,7 +5,10 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kronvar::detail {
@@ -16,6 +19,20 @@ inline constexpr std::array<std::string_view, 12> monthNames{"January",   "Febru
 // By dayOfWeek() - 1.
 inline constexpr std::array<std::string_view, 7> weekdayNames{"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                               "Friday", "Saturday", "Sunday"};
+
+// Appends `value` in decimal: a '-' when it is negative, then its digits,
+// with `pad` in front to make at least `width` of them. (5, 1) gives "5",
+// (5, 3) "005", (-5, 4) "-0005", (10000, 4) "10000", (5, 2, ' ') " 5".
+inline void appendDecimal(std::string& out, std::int64_t value, std::size_t width = 1, char pad = '0') {
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::array<char, 20> digits{};  // 2^64 has 20
+    const auto length = static_cast<std::size_t>(
+        std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr - digits.data());
+    if (value < 0) out += '-';
+    if (length < width) out.append(width - length, pad);
+    out.append(digits.data(), length);
+}
 
 // The conversion whose specifier follows a '%' at spec[i]: its letter, an
 // E or O modifier dropped where <chrono> takes one for a date, and the

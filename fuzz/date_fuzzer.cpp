@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <utility>
 
 #include "calendar/step_by_step_date.h"
@@ -63,9 +64,11 @@ void checkUnderReform(const Reform& reform, const Date& d, std::int32_t y, std::
         fail("a reform's year length", d);
     // Beyond the years of 32-bit day numbers an Easter's day number wraps,
     // and with it the weekday. A Julian Easter reaches the last day number
-    // first: the Julian year of day 2^31 - 1 is 5879490, not 5879611.
+    // first: its Julian year (5879490, not 5879611) ends in October, after
+    // every Easter.
+    static const std::int32_t lastJulianYear = Date(std::numeric_limits<std::int32_t>::max()).julian().year;
     const Date easter = reform.easter(y), orthodox = Date::orthodoxEaster(y);
-    if (y > -5879489 && y <= 5879490 && (easter.dayOfWeek() != 7 || orthodox.dayOfWeek() != 7))
+    if (y > -5879489 && y <= lastJulianYear && (easter.dayOfWeek() != 7 || orthodox.dayOfWeek() != 7))
         fail("an Easter that is no Sunday", easter);
 }
 

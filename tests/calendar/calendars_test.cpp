@@ -387,6 +387,11 @@ TEST(Calendars, EasterAsEachReformKeptItAndTheOrthodoxEasterAgainstDateutil) {
             Date::orthodoxEaster(y).dayOfWeek() == 7 && Date::orthodoxEaster(y) == Date::easter(y),
             [&] { return ::testing::Message() << y; });
     EXPECT_EQ(Date::orthodoxEaster(2027).gregorian(), (YearMonthDay{2027, 5, 2}));
+    // The last Julian year, that of the highest day number, still has its
+    // Easter, a Sunday, in the Gregorian year 5879611.
+    EXPECT_EQ(Date(std::numeric_limits<std::int32_t>::max()).julian().year, 5879490);
+    EXPECT_EQ(Date::orthodoxEaster(5879490).gregorian(), (YearMonthDay{5879611, 1, 2}));
+    EXPECT_EQ(Date::orthodoxEaster(5879490).dayOfWeek(), 7);
     EXPECT_EQ(Reform::britain().fields(Reform::britain().easter(1701)), (YearMonthDay{1701, 4, 20}))
         << "England's Easter 1701, Gregorian 1 May, where the Pope's was 27 March";
 }
